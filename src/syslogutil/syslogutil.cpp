@@ -1,0 +1,43 @@
+#include "syslogutil/syslogutil.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "net/udp_client.h"
+#include "runtime/computer_name.h"
+#include "runtime/format_settings.h"
+#include "runtime/local_time.h"
+#include "syslogutil/syslog_format.h"
+
+namespace {
+
+constexpr std::uint16_t kSyslogPort = 514;
+constexpr std::uint32_t kNameBufferLength = 254;
+
+}  // namespace
+
+void SendSyslog(const std::string& message, const std::string& host, int severity, int facility) {
+  if (host.empty()) return;
+
+  net::TIdUDPClient client;
+  // Summed wide, so that no pair of ints can overflow.
+  const long long pri = severity + static_cast<long long>(facility) * 8;
+  client.SetPort(kSyslogPort);
+  client.SetHost(host);
+  client.Send(BuildSyslogPayload(pri, runtime::CurrentLocalTime(), runtime::LocaleFormatSettings(), message));
+}
+
+std::string LocalComputerName() {
+  std::string name(kNameBufferLength, '\0');
+  std::uint32_t size = kNameBufferLength - 1;
+  // A name that cannot be had is left empty rather than sent as the
+  // buffer's unused bytes.
+  if (!runtime::QueryComputerName(name.data(), &size)) return std::string();
+  name.resize(std::min(size, kNameBufferLength));
+  return name;
+}
+
+std::string TimeStampText(runtime::TDateTime value) {
+  if (value == 0) value = runtime::CurrentLocalTime();
+  return FormatTimeStamp(value, runtime::LocaleFormatSettings());
+}

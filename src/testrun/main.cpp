@@ -1,0 +1,4 @@
+#include "runtime/program.h"
+#include "testrun/syslog_test_run.h"
+
+int main() { return runtime::RunConsoleProgram(RunSyslogTest); }

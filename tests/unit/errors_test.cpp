@@ -1,0 +1,116 @@
+#include "runtime/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/report.h"
+
+namespace {
+
+using namespace runtime;
+
+TEST(SocketErrorMessage, GivesTheCodeAndItsFixedText) {
+  const struct {
+    int code;
+    const char* expected;
+  } cases[] = {
+      {10004, "Socket Error # 10004\r\nInterrupted system call."},
+      {10013, "Socket Error # 10013\r\nAccess denied."},
+      {10035, "Socket Error # 10035\r\nOperation would block. "},
+      {10040, "Socket Error # 10040\r\nMessage too long."},
+      {10047, "Socket Error # 10047\r\nAddress family not supported by protocol family."},
+      {10051, "Socket Error # 10051\r\nNetwork is unreachable."},
+      {10065, "Socket Error # 10065\r\nNo route to host."},
+      {10066, "Socket Error # 10066\r\nDirectory not empty"},
+      {11001, "Socket Error # 11001\r\nHost not found."},
+      // Codes without a text leave the second line empty.
+      {11002, "Socket Error # 11002\r\n"},
+      {10010, "Socket Error # 10010\r\n"},
+      {-5, "Socket Error # -5\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const EIdSocketError error(c.code);
+    EXPECT_EQ(error.Kind(), "EIdSocketError");
+    EXPECT_EQ(error.Message(), c.expected);
+    EXPECT_EQ(error.Code(), c.code);
+  }
+}
+
+TEST(ErrorKinds, CarryTheirNamesAndTexts) {
+  const struct {
+    Exception error;
+    const char* kind;
+    const char* message;
+  } cases[] = {
+      {EIdPackageSizeTooBig(), "EIdPackageSizeTooBig", "Package Size Too Big."},
+      {EIdNotAllBytesSent(), "EIdNotAllBytesSent", "Not all bytes sent."},
+      {EIdInvalidSocket(), "EIdInvalidSocket", "Cannot allocate socket."},
+      {EIdStackInitializationFailed(), "EIdStackInitializationFailed", "Winsock Initialization Error."},
+      {EIdWS2StubError("WS2_32.DLL", 0, "ignored"), "EIdWS2StubError",
+       "Error on loading Winsock2 library (WS2_32.DLL)"},
+      {EIdWS2StubError("WS2_32.DLL", 126, "The specified module could not be found. \r\n"),
+       "EIdWS2StubError", "Error on loading Winsock2 library (WS2_32.DLL): The specified module could not be found"},
+      {EInOutError(2), "EInOutError", "File not found"},
+      {EInOutError(3), "EInOutError", "Invalid filename"},
+      {EInOutError(4), "EInOutError", "Too many open files"},
+      {EInOutError(5), "EInOutError", "File access denied"},
+      {EInOutError(100), "EInOutError", "Read beyond end of file"},
+      {EInOutError(101), "EInOutError", "Disk full"},
+      {EInOutError(106), "EInOutError", "Invalid numeric input"},
+      {EInOutError(109), "EInOutError", "I/O error 109"},
+      {EInOutError(6), "EInOutError", "I/O error 6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(c.error.Kind(), c.kind);
+    EXPECT_EQ(c.error.Message(), c.message);
+  }
+}
+
+TEST(Raise, RecordsWhereTheErrorWasRaised) {
+  try {
+    Raise<EIdInvalidSocket>();
+  } catch (const Exception& error) {
+    EXPECT_NE(error.RaisedAt(), nullptr);
+    EXPECT_EQ(error.Kind(), "EIdInvalidSocket");
+    return;
+  }
+  FAIL() << "nothing was raised";
+}
+
+TEST(UncaughtErrorReport, AddsAFullStopOnlyWhereOneIsMissing) {
+  const struct {
+    const char* message;
+    const char* expected;
+  } cases[] = {
+      {"Socket Error # 10051\r\nNetwork is unreachable.",
+       "Exception EIdSocketError in module syslogtest at 00001A2B.\r\n"
+       "Socket Error # 10051\r\nNetwork is unreachable.\r\n\r\n"},
+      {"Socket Error # 10066\r\nDirectory not empty",
+       "Exception EIdSocketError in module syslogtest at 00001A2B.\r\n"
+       "Socket Error # 10066\r\nDirectory not empty.\r\n\r\n"},
+      {"Socket Error # 10035\r\nOperation would block. ",
+       "Exception EIdSocketError in module syslogtest at 00001A2B.\r\n"
+       "Socket Error # 10035\r\nOperation would block. .\r\n\r\n"},
+      {"Socket Error # 4242\r\n",
+       "Exception EIdSocketError in module syslogtest at 00001A2B.\r\nSocket Error # 4242\r\n.\r\n\r\n"},
+      {"", "Exception EIdSocketError in module syslogtest at 00001A2B.\r\n\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(UncaughtErrorReport("EIdSocketError", "syslogtest", 0x1A2B, c.message), c.expected);
+  }
+  EXPECT_EQ(UncaughtErrorReport("EInOutError", "x", 0xFEDCBA98, "Disk full"),
+            "Exception EInOutError in module x at FEDCBA98.\r\nDisk full.\r\n\r\n");
+}
+
+TEST(TrimSystemMessage, DropsTrailingBlanksControlsAndFullStops) {
+  EXPECT_EQ(TrimSystemMessage("Access is denied.\r\n"), "Access is denied");
+  EXPECT_EQ(TrimSystemMessage("a. . \t.."), "a");
+  EXPECT_EQ(TrimSystemMessage(" .\r\n"), "");
+  EXPECT_EQ(TrimSystemMessage("v1.2 ok"), "v1.2 ok");
+}
+
+}  // namespace

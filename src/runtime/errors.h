@@ -28,12 +28,13 @@ class Exception : public std::exception {
 };
 
 // Raises E built from args, recording the caller's code address so that the
-// report can say where the error arose. Kept out of line so that the return
-// address lies in the raising function.
+// report can say where the error arose. Kept out of line so that there is a
+// return address; one byte before it lies in the call itself, since after a
+// call that never returns the next function may already begin.
 template <typename E, typename... Args>
 [[noreturn, gnu::noinline]] void Raise(Args&&... args) {
   E error(std::forward<Args>(args)...);
-  error.SetRaisedAt(__builtin_return_address(0));
+  error.SetRaisedAt(static_cast<const char*>(__builtin_return_address(0)) - 1);
   throw error;
 }
 

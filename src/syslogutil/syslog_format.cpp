@@ -1,5 +1,7 @@
 #include "syslogutil/syslog_format.h"
 
+#include <algorithm>
+
 #include "runtime/format_datetime.h"
 
 namespace {
@@ -7,6 +9,7 @@ namespace {
 constexpr std::string_view kHeaderTimePattern = "MMM DD YYYY HH:MM:SS";
 constexpr std::string_view kDateTimePattern = "dd/mm/yy hh:mm:ss.zzz";
 constexpr std::string_view kTimePattern = "hh:mm:ss.zzz";
+constexpr std::uint32_t kNameBufferLength = 254;
 
 }  // namespace
 
@@ -21,4 +24,14 @@ std::string BuildSyslogPayload(long long pri, runtime::TDateTime now,
 
 std::string FormatTimeStamp(runtime::TDateTime value, const runtime::FormatSettings& settings) {
   return runtime::FormatDateTime(value >= 1 ? kDateTimePattern : kTimePattern, value, settings);
+}
+
+std::string ComputerNameFrom(bool (*query)(char* buffer, std::uint32_t* size)) {
+  std::string name(kNameBufferLength, '\0');
+  std::uint32_t size = kNameBufferLength - 1;
+  // A name that cannot be had is left empty rather than sent as the
+  // buffer's unused bytes; a reported length never reaches past the buffer.
+  if (!query(name.data(), &size)) return std::string();
+  name.resize(std::min(size, kNameBufferLength));
+  return name;
 }

@@ -2,6 +2,7 @@
 // they can be checked without a clock, a locale or a network.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,3 +15,7 @@ std::string BuildSyslogPayload(long long pri, runtime::TDateTime now,
 
 // What TimeStampText gives for a value other than zero.
 std::string FormatTimeStamp(runtime::TDateTime value, const runtime::FormatSettings& settings);
+
+// The name that query reports into a buffer of 254 characters with room
+// for 253, cut to the length it reports back; empty when it fails.
+std::string ComputerNameFrom(bool (*query)(char* buffer, std::uint32_t* size));

@@ -1,6 +1,5 @@
 #include "syslogutil/syslogutil.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "net/udp_client.h"
@@ -12,7 +11,6 @@
 namespace {
 
 constexpr std::uint16_t kSyslogPort = 514;
-constexpr std::uint32_t kNameBufferLength = 254;
 
 }  // namespace
 
@@ -27,15 +25,7 @@ void SendSyslog(const std::string& message, const std::string& host, int severit
   client.Send(BuildSyslogPayload(pri, runtime::CurrentLocalTime(), runtime::LocaleFormatSettings(), message));
 }
 
-std::string LocalComputerName() {
-  std::string name(kNameBufferLength, '\0');
-  std::uint32_t size = kNameBufferLength - 1;
-  // A name that cannot be had is left empty rather than sent as the
-  // buffer's unused bytes.
-  if (!runtime::QueryComputerName(name.data(), &size)) return std::string();
-  name.resize(std::min(size, kNameBufferLength));
-  return name;
-}
+std::string LocalComputerName() { return ComputerNameFrom(runtime::QueryComputerName); }
 
 std::string TimeStampText(runtime::TDateTime value) {
   if (value == 0) value = runtime::CurrentLocalTime();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -72,6 +73,30 @@ TEST(TimeStamp, UsesTheLocaleSeparators) {
   FormatSettings dotted;
   dotted.date_separator = ".";
   EXPECT_EQ(FormatTimeStamp(EncodeDateTime({2012, 6, 19, 14, 3, 5, 123}), dotted), "19.06.12 14:03:05.123");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ComputerNameFrom, CutsTheBufferToTheReportedLengthAndNoFurther) {
+  const struct {
+    const char* name;
+    bool (*query)(char*, std::uint32_t*);
+    std::string expected;
+  } cases[] = {
+      {"plain", [](char* b, std::uint32_t* n) { std::memcpy(b, "PC17", 5); *n = 4; return true; }, "PC17"},
+      {"capacity offered", [](char* b, std::uint32_t* n) { std::memset(b, 'a', *n); return true; },
+       std::string(253, 'a')},
+      {"empty", [](char*, std::uint32_t* n) { *n = 0; return true; }, ""},
+      {"refused", [](char*, std::uint32_t* n) { *n = 300; return false; }, ""},
+      {"length past the buffer", [](char* b, std::uint32_t* n) { std::memset(b, 'b', 254); *n = 100000; return true; },
+       std::string(254, 'b')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ComputerNameFrom(c.query), c.expected);
+  }
 }
 
 }  // namespace

@@ -2,26 +2,24 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <string>
-
-#include "runtime/console.h"
-#include "runtime/errors.h"
+#include "runtime/console_streams.h"
 
 namespace runtime {
 
 namespace {
 
 // errno values and the Windows error codes that mean the same, so that an
-// I/O error reads alike on every platform.
+// I/O error reads alike on every platform. An errno missing here is passed
+// on as it is.
 struct ErrnoCode {
   int error;
   int code;
 };
 
 constexpr ErrnoCode kInOutCodes[] = {
-    {ENOENT, 2},   {EMFILE, 4},  {ENFILE, 4},   {EACCES, 5},   {EPERM, 5},  {EBADF, 6},
-    {ENOMEM, 8},   {EIO, 31},    {EINVAL, 87},  {EPIPE, 109},  {ENOSPC, 112},
-    {EDQUOT, 112}, {EFBIG, 112}, {EAGAIN, 1237}, {EINTR, 995},
+    {ENOENT, 2},   {EMFILE, 4},  {ENFILE, 4},     {EACCES, 5},  {EPERM, 5},    {EBADF, 6},
+    {ENOMEM, 8},   {EIO, 31},    {EINVAL, 87},    {EPIPE, 109}, {ENOSPC, 112}, {EDQUOT, 112},
+    {EFBIG, 112},  {EAGAIN, 1237},
 };
 
 int InOutCodeFromErrno(int error) {
@@ -31,46 +29,30 @@ int InOutCodeFromErrno(int error) {
   return error;
 }
 
-// Returns 0, or the errno of the write that failed. A write that makes no
-// progress counts as a full disk.
-int WriteAll(int fd, std::string_view text) noexcept {
-  while (!text.empty()) {
-    const ssize_t written = write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (written == 0) return ENOSPC;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
-
-std::string& PendingOutput() {
-  static std::string pending;
-  return pending;
+int Descriptor(StandardStream stream) {
+  return stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO;
 }
 
 }  // namespace
 
-void PrepareConsole() { signal(SIGPIPE, SIG_IGN); }
+// A reader that goes away must show up as a failed write, not end the
+// process.
+void PrepareStandardStreams() { signal(SIGPIPE, SIG_IGN); }
 
-void WriteConsoleLine(std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  if (isatty(STDOUT_FILENO)) {
-    if (const int error = WriteAll(STDOUT_FILENO, line)) Raise<EInOutError>(InOutCodeFromErrno(error));
-  } else {
-    PendingOutput() += line;
+bool IsConsole(StandardStream stream) { return isatty(Descriptor(stream)) == 1; }
+
+int WriteStandardStream(StandardStream stream, std::string_view text) noexcept {
+  const int fd = Descriptor(stream);
+  while (!text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return InOutCodeFromErrno(errno);
+    }
+    if (written == 0) return InOutCodeFromErrno(ENOSPC);
+    text.remove_prefix(static_cast<std::size_t>(written));
   }
+  return 0;
 }
-
-void FlushStandardOutput() noexcept {
-  std::string& pending = PendingOutput();
-  WriteAll(STDOUT_FILENO, pending);
-  pending.clear();
-}
-
-void WriteStandardError(std::string_view text) noexcept { WriteAll(STDERR_FILENO, text); }
 
 }  // namespace runtime

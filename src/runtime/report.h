@@ -21,6 +21,6 @@ std::uint32_t ModuleOffset(const void* address);
 
 // Converts a text from the system's ANSI code page to its OEM one, which
 // is what a console shows.
-std::string AnsiToOem(std::string text);
+std::string ConvertAnsiToOem(std::string text);
 
 }  // namespace runtime

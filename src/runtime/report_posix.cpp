@@ -45,6 +45,6 @@ std::uint32_t ModuleOffset(const void* address) {
 }
 
 // Linux consoles show the bytes as they are.
-std::string AnsiToOem(std::string text) { return text; }
+std::string ConvertAnsiToOem(std::string text) { return text; }
 
 }  // namespace runtime

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <new>
 #include <regex>
 #include <stdexcept>
@@ -9,7 +10,32 @@
 
 #include "runtime/errors.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
+
+// Everything written to standard error while run runs, byte for byte (a
+// text-mode capture would hide the carriage returns).
+template <typename F>
+std::string CapturedStandardError(F run) {
+  std::fflush(stderr);
+  std::FILE* file = std::tmpfile();
+  const int saved = dup(2);
+  dup2(fileno(file), 2);
+  run();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::string written;
+  std::rewind(file);
+  for (int c; (c = std::fgetc(file)) != EOF;) written += static_cast<char>(c);
+  std::fclose(file);
+  return written;
+}
 
 struct ProgramCase {
   const char* name;
@@ -33,9 +59,8 @@ TEST(RunConsoleProgram, ReportsWhateverLeavesTheRunAndExitsWithOne) {
   };
   for (const ProgramCase& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::internal::CaptureStderr();
-    const int status = runtime::RunConsoleProgram(c.run);
-    const std::string written = testing::internal::GetCapturedStderr();
+    int status = -1;
+    const std::string written = CapturedStandardError([&] { status = runtime::RunConsoleProgram(c.run); });
     EXPECT_EQ(status, c.status);
     EXPECT_TRUE(std::regex_match(written, std::regex(c.report))) << written;
   }

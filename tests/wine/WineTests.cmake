@@ -1,0 +1,26 @@
+# The Windows program and unit tests, run under Wine. One prefix serves the
+# whole test run: it is made once, by the first test, and every Wine test
+# holds the same lock, so that only one Wine server runs at a time.
+set(wine_prefix ${CMAKE_BINARY_DIR}/wineprefix)
+set(wine_environment
+  WINEPREFIX=${wine_prefix}
+  WINEDEBUG=-all
+  # No Mono or Gecko installer: these programs need neither.
+  WINEDLLOVERRIDES=mscoree,mshtml=
+)
+
+add_test(NAME wine_prefix
+  COMMAND sh -c "wineboot --init && wineserver --wait")
+set_tests_properties(wine_prefix PROPERTIES
+  FIXTURES_SETUP wine ENVIRONMENT "${wine_environment}" RESOURCE_LOCK wineserver)
+
+add_test(NAME unit_tests COMMAND unit_tests)
+add_test(NAME e2e
+  COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_syslogtest.py
+          --program $<TARGET_FILE:syslogtest> --wine)
+set_tests_properties(unit_tests e2e PROPERTIES
+  FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}" RESOURCE_LOCK wineserver)
+
+add_test(NAME executable
+  COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:syslogtest> -DOBJDUMP=${CMAKE_OBJDUMP}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/wine/check_executable.cmake)

@@ -9,7 +9,9 @@ namespace runtime {
 
 bool QueryComputerName(char* buffer, std::uint32_t* size) {
   char name[HOST_NAME_MAX + 1] = {};
-  if (gethostname(name, sizeof name - 1) != 0) {
+  // The whole buffer: a name of HOST_NAME_MAX characters needs the last
+  // byte for its terminator.
+  if (gethostname(name, sizeof name) != 0 || name[HOST_NAME_MAX] != '\0') {
     *size = 0;
     return false;
   }

@@ -1,4 +1,5 @@
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -35,9 +36,19 @@ int Descriptor(StandardStream stream) {
 
 }  // namespace
 
-// A reader that goes away must show up as a failed write, not end the
-// process.
-void PrepareStandardStreams() { signal(SIGPIPE, SIG_IGN); }
+void PrepareStandardStreams() {
+  // A reader that goes away must show up as a failed write, not end the
+  // process.
+  signal(SIGPIPE, SIG_IGN);
+  // A standard descriptor left closed by the caller would be handed to the
+  // next socket, and the report or "Done" could then go out on the wire.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int null = open("/dev/null", O_RDWR);
+      if (null >= 0 && null != fd) close(null);
+    }
+  }
+}
 
 bool IsConsole(StandardStream stream) { return isatty(Descriptor(stream)) == 1; }
 

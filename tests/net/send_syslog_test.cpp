@@ -93,30 +93,60 @@ TEST_F(SendSyslogTest, DoesNothingAtAllForAnEmptyHost) {
   EXPECT_FALSE(receiver().Receive(200));
 }
 
-TEST_F(SendSyslogTest, FailsForAnUnknownNameWithoutOpeningASocket) {
+// Host texts as they come, and what each leads to. Lookups read only the
+// hosts file here, so no name ever reaches a DNS server.
+TEST_F(SendSyslogTest, ReadsEachHostTextByTheResolutionRules) {
+  const struct {
+    std::string host;
+    bool sent;         // to 127.0.0.1, else the lookup fails with 11001
+    bool looked_up;    // by the system's resolver
+  } cases[] = {
+      {"LOCALHOST", true, false},
+      {"127.0.0.1", true, false},
+      {"127.000.000.001", true, false},
+      // The resolver reads the classic forms of inet_aton itself.
+      {"0x7f.0.0.1", true, true},
+      {"localhost", true, false},
+      {" 127.0.0.1", false, true},
+      {"127.0.0.1.", false, true},
+      {"1.2.3.4.5", false, true},
+      {"256.1.1.1", false, true},
+      {"no-such-host.invalid", false, true},
+      {std::string(300, 'a'), false, true},
+      // Never cut at the NUL and sent to what stands before it.
+      {std::string("127.0.0.1\0evil", 14), false, false},
+      {std::string("localhost\0", 10), false, false},
+  };
   ScriptedSocketCalls calls(&net::SystemSocketCalls());
   net::ScopedSocketCalls use(calls);
-  const std::string hosts[] = {"no-such-host.invalid", "256.1.1.1", std::string(300, 'a')};
-  for (const std::string& host : hosts) {
-    SCOPED_TRACE(host);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host.substr(0, 40));
     calls.log.clear();
-    const auto error = SocketErrorFor(host);
-    EXPECT_EQ(error.Message(), "Socket Error # 11001\r\nHost not found.");
-    EXPECT_EQ(std::count(calls.log.begin(), calls.log.end(), "open"), 0);
+    if (c.sent) {
+      SendSyslog("hello", c.host, 3, 0);
+      EXPECT_TRUE(receiver().Receive());
+    } else {
+      EXPECT_EQ(SocketErrorFor(c.host).Message(), "Socket Error # 11001\r\nHost not found.");
+      EXPECT_EQ(std::count(calls.log.begin(), calls.log.end(), "open"), 0) << "a socket was opened";
+    }
+    EXPECT_EQ(std::count(calls.log.begin(), calls.log.end(), "resolve " + c.host), c.looked_up ? 1 : 0);
   }
   EXPECT_FALSE(receiver().Receive(200));
 }
 
-TEST_F(SendSyslogTest, SendsTheLargestDatagramWholeAndRefusesOneByteMore) {
+TEST_F(SendSyslogTest, SendsEveryByteOfTheLargestDatagramAndRefusesOneByteMore) {
   const double now = runtime::CurrentLocalTime();
   const std::size_t header = BuildSyslogPayload(3, now, runtime::LocaleFormatSettings(), "").size();
   const std::size_t largest = 65507;  // 65535 less the IPv4 and UDP headers
-  const std::string message(largest - header, 'x');
+  std::string message;
+  const std::string awkward("\0\xFF\r\n<>:", 7);
+  while (message.size() < largest - header) message += awkward[message.size() % awkward.size()];
 
   SendSyslog(message, "127.0.0.1", 3, 0);
   const auto datagram = receiver().Receive();
   ASSERT_TRUE(datagram);
   EXPECT_EQ(datagram->size(), largest);
+  EXPECT_EQ(datagram->substr(datagram->size() - message.size()), message);
 
   try {
     SendSyslog(message + "y", "127.0.0.1", 3, 0);
@@ -124,7 +154,61 @@ TEST_F(SendSyslogTest, SendsTheLargestDatagramWholeAndRefusesOneByteMore) {
   } catch (const runtime::EIdPackageSizeTooBig& error) {
     EXPECT_EQ(error.Message(), "Package Size Too Big.");
   }
-  EXPECT_FALSE(receiver().Receive(200));
+  EXPECT_FALSE(receiver().Receive(200)) << "part of an oversize datagram was sent";
+}
+
+// The failures that the system here cannot be made to produce, through the
+// net layer's seam: each leaves SendSyslog as it was raised.
+TEST_F(SendSyslogTest, PassesEachFailureOfTheEndpointOnUnchanged) {
+  const struct {
+    const char* name;
+    void (*arrange)(ScriptedSocketCalls&);
+    const char* kind;
+    const char* message;
+  } cases[] = {
+      {"stack", [](ScriptedSocketCalls& c) { c.fail_start = true; }, "EIdStackInitializationFailed",
+       "Winsock Initialization Error."},
+      {"socket", [](ScriptedSocketCalls& c) { c.fail_open = true; }, "EIdInvalidSocket", "Cannot allocate socket."},
+      {"broadcast option", [](ScriptedSocketCalls& c) { c.broadcast_error = 10055; }, "EIdSocketError",
+       "Socket Error # 10055\r\nNo buffer space available."},
+      {"lookup", [](ScriptedSocketCalls& c) { c.resolve_error = 11002; }, "EIdSocketError",
+       "Socket Error # 11002\r\n"},  // looked up, as the host is a name
+      {"send", [](ScriptedSocketCalls& c) { c.send_error = 10065; }, "EIdSocketError",
+       "Socket Error # 10065\r\nNo route to host."},
+      {"short send", [](ScriptedSocketCalls& c) { c.sent_bytes = 10; }, "EIdNotAllBytesSent", "Not all bytes sent."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedSocketCalls calls(&net::SystemSocketCalls());
+    c.arrange(calls);
+    net::ScopedSocketCalls use(calls);
+    try {
+      SendSyslog("hello", calls.resolve_error != 0 ? "collector.invalid" : "127.0.0.1", 3, 0);
+      ADD_FAILURE() << "no error";
+    } catch (const runtime::Exception& error) {
+      EXPECT_EQ(error.Kind(), c.kind);
+      EXPECT_EQ(error.Message(), c.message);
+    }
+  }
+}
+
+// As the test run does it: a failing fourth pass keeps the first three
+// datagrams sent and stops there.
+TEST_F(SendSyslogTest, AFailureInALaterPassKeepsWhatWasSent) {
+  ScriptedSocketCalls calls(&net::SystemSocketCalls());
+  calls.send_error = 10065;
+  calls.failing_send = 4;
+  net::ScopedSocketCalls use(calls);
+  int passes = 0;
+  try {
+    for (; passes < 8; ++passes) SendSyslog("pass", "127.0.0.1", passes, 0);
+  } catch (const runtime::EIdSocketError& error) {
+    EXPECT_EQ(error.Code(), 10065);
+  }
+  EXPECT_EQ(passes, 3);
+  const auto arrived = receiver().ReceiveAll();
+  ASSERT_EQ(arrived.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(arrived[i].substr(0, 3), "<" + std::to_string(i) + ">");
 }
 
 TEST_F(SendSyslogTest, RefusesABroadcastAddress) {
@@ -138,6 +222,16 @@ TEST_F(SendSyslogTest, FailsWithNoRouteAndSendsNothing) {
   testsupport::SetLoopback(true);
   EXPECT_EQ(error.Message(), "Socket Error # 10051\r\nNetwork is unreachable.");
   EXPECT_FALSE(receiver().Receive(200));
+}
+
+TEST_F(SendSyslogTest, ReportsThatNoSocketCanBeMade) {
+  testsupport::DescriptorsExhausted no_descriptors_left;
+  try {
+    SendSyslog("hello", "127.0.0.1", 3, 0);
+    ADD_FAILURE() << "sent without a free descriptor";
+  } catch (const runtime::EIdInvalidSocket& error) {
+    EXPECT_EQ(error.Message(), "Cannot allocate socket.");
+  }
 }
 
 TEST_F(SendSyslogTest, LeavesNoDescriptorOpenWhetherItSucceedsOrFails) {

@@ -8,21 +8,25 @@
 #include <vector>
 
 #include "net/socket_calls.h"
+#include "runtime/errors.h"
 
 class ScriptedSocketCalls final : public net::SocketCalls {
  public:
   explicit ScriptedSocketCalls(net::SocketCalls* real = nullptr) : real_(real) {}
 
   std::vector<std::string> log;
+  bool fail_start = false;
   int resolve_error = 0;
   net::IPv4Address resolved_address{{127, 0, 0, 9}};
   bool fail_open = false;
   int broadcast_error = 0;
   int send_error = 0;
+  int failing_send = 1;  // send_error hits this send, counted from 1, and the later ones
   std::ptrdiff_t sent_bytes = -1;  // when not negative, what a send reports
 
   void StartStack() override {
     log.push_back("start");
+    if (fail_start) runtime::Raise<runtime::EIdStackInitializationFailed>();
     if (real_) real_->StartStack();
   }
 
@@ -52,7 +56,7 @@ class ScriptedSocketCalls final : public net::SocketCalls {
     std::snprintf(line, sizeof line, "send %zu to %u.%u.%u.%u:%u", size, address.bytes[0], address.bytes[1],
                   address.bytes[2], address.bytes[3], port);
     log.push_back(line);
-    if (send_error != 0) {
+    if (send_error != 0 && ++sends_ >= failing_send) {
       *error = send_error;
       return -1;
     }
@@ -68,4 +72,5 @@ class ScriptedSocketCalls final : public net::SocketCalls {
 
  private:
   net::SocketCalls* real_;
+  int sends_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <errno.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -57,6 +59,23 @@ int OpenDescriptorCount() {
   }
   closedir(directory);
   return count - 1;  // the directory's own descriptor
+}
+
+DescriptorsExhausted::DescriptorsExhausted() {
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  saved_limit_ = limit.rlim_cur;
+  limit.rlim_cur = 256;  // so that taking them all stays cheap
+  setrlimit(RLIMIT_NOFILE, &limit);
+  for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
+}
+
+DescriptorsExhausted::~DescriptorsExhausted() {
+  for (int fd : taken_) close(fd);
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = saved_limit_;
+  setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 }  // namespace testsupport

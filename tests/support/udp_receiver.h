@@ -32,4 +32,18 @@ class UdpReceiver {
 // The number of descriptors this process has open.
 int OpenDescriptorCount();
 
+// Takes every descriptor the process may still open, under a lowered
+// limit, and gives them back when it goes.
+class DescriptorsExhausted {
+ public:
+  DescriptorsExhausted();
+  ~DescriptorsExhausted();
+  DescriptorsExhausted(const DescriptorsExhausted&) = delete;
+  DescriptorsExhausted& operator=(const DescriptorsExhausted&) = delete;
+
+ private:
+  std::vector<int> taken_;
+  unsigned long saved_limit_ = 0;
+};
+
 }  // namespace testsupport

@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""What the end-to-end tests share.
+
+Each test file moves its whole process into network, mount and host-name
+namespaces of its own before any test runs, so that it can take the real
+port 514 on 127.0.0.1, change the network freely and know the machine name.
+Needs root. Run a file as
+
+    python3 test_X.py --program build/test/src/syslogtest [unittest options]
+    python3 test_X.py --program build/windows/src/syslogtest.exe --wine
+
+With --wine the Windows program runs under Wine, in the prefix that
+WINEPREFIX names, with one Wine server started inside the namespace for the
+whole run (sockets are made by the server, so it must live there too).
+"""
+
+import argparse
+import atexit
+import ctypes
+import os
+import re
+import socket
+import subprocess
+import sys
+import time
+import unittest
+
+PROGRAM = None
+WINE = "--wine" in sys.argv  # known before the test classes are made
+HOST_NAME = "e2e-collector-check"
+RUN_TIMEOUT = 20  # seconds; a run normally takes milliseconds
+
+CLONE_NEWNS = 0x00020000
+CLONE_NEWUTS = 0x04000000
+CLONE_NEWNET = 0x40000000
+
+ENGLISH_MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
+
+# LC_ALL value: month names, date separator, time separator, as Linux
+# gives them in UTF-8.
+LOCALES = {
+    "C": (ENGLISH_MONTHS, "/", ":"),
+    "de_DE.UTF-8": (["Jan", "Feb", "M\u00e4r", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"],
+                    ".", ":"),
+    "fi_FI.UTF-8": (["tammi", "helmi", "maalis", "huhti", "touko", "kes\u00e4", "hein\u00e4", "elo", "syys",
+                     "loka", "marras", "joulu"], ".", "."),
+    "ja_JP.UTF-8": ([f"{m:2d}\u6708" for m in range(1, 13)], "/", ":"),
+    "xx_YY.UTF-8": (ENGLISH_MONTHS, "/", ":"),  # unknown: the defaults
+}
+
+# The same under Wine: the system's ANSI code page, where the locale has one
+# that Wine's own locale data agrees on.
+WINE_LOCALES = {
+    "C": (ENGLISH_MONTHS, "/", ":"),
+    "de_DE.UTF-8": LOCALES["de_DE.UTF-8"],
+    "xx_YY.UTF-8": (ENGLISH_MONTHS, "/", ":"),
+}
+
+REPORT = re.compile(rb"Exception (\w+) in module (\S+) at ([0-9A-F]{8})\.\r\n(.*)\r\n\r\n\Z", re.S)
+
+
+def enter_private_namespaces():
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(CLONE_NEWNET | CLONE_NEWNS | CLONE_NEWUTS) != 0:
+        sys.exit(f"cannot make private namespaces (root needed): {os.strerror(ctypes.get_errno())}")
+    subprocess.run(["mount", "--make-rprivate", "/"], check=True)
+    set_host_name(HOST_NAME)
+    set_loopback(up=True)
+    if WINE:
+        # A server left from before would make sockets outside the namespace.
+        subprocess.run(["wineserver", "-k"], stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-p"], check=True)
+        atexit.register(subprocess.run, ["wineserver", "-k"])
+        # Wine's first run starts its own helper processes, which stay and
+        # would hold on to the output pipes of whichever test ran first.
+        subprocess.run(["wine", "cmd", "/c", "exit"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True, timeout=120)
+
+
+def set_host_name(name):
+    global HOST_NAME
+    socket.sethostname(name)
+    HOST_NAME = name
+
+
+def expected_machine_name():
+    # Windows reports its NetBIOS name: upper case, at most 15 characters.
+    return HOST_NAME.upper()[:15] if WINE else HOST_NAME
+
+
+def locales():
+    return WINE_LOCALES if WINE else LOCALES
+
+
+def encode(text):
+    return text.encode("cp1252" if WINE else "utf-8")
+
+
+def program_name():
+    return os.path.basename(PROGRAM)
+
+
+def set_loopback(up):
+    if up:
+        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+    else:
+        # A downed lo keeps its routes on Linux; without its address it has none.
+        subprocess.run(["ip", "link", "set", "lo", "down"], check=True)
+        subprocess.run(["ip", "addr", "flush", "dev", "lo"], check=True)
+
+
+def run_program(*args, env=None, **kwargs):
+    environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C", "TZ": "UTC"}
+    if WINE:
+        for name in ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "HOME"):
+            if name in os.environ:
+                environment[name] = os.environ[name]
+    environment.update(env or {})
+    kwargs.setdefault("stdout", subprocess.PIPE)
+    kwargs.setdefault("stderr", subprocess.PIPE)
+    return subprocess.run(program_command(*args), env=environment, timeout=RUN_TIMEOUT, **kwargs)
+
+
+def program_command(*args):
+    return ["wine", PROGRAM, *args] if WINE else [PROGRAM, *args]
+
+
+class Receiver:
+    """A UDP socket on 127.0.0.1:514 that collects what arrives."""
+
+    def __init__(self):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.sock.bind(("127.0.0.1", 514))
+
+    def close(self):
+        self.sock.close()
+
+    def all(self, quiet=0.3):
+        datagrams = []
+        self.sock.settimeout(quiet)
+        try:
+            while True:
+                datagrams.append(self.sock.recv(70000))
+        except socket.timeout:
+            return datagrams
+
+
+def payload_pattern(severity, months, date_sep, time_sep):
+    month = b"|".join(re.escape(encode(m)) for m in months)
+    ds, ts = re.escape(encode(date_sep)), re.escape(encode(time_sep))
+    return re.compile(
+        b"<%d>(?P<mon>%s) (?P<hd>\\d\\d) (?P<hy>\\d{4}) (?P<hh>\\d\\d)%s(?P<hn>\\d\\d)%s(?P<hs>\\d\\d): "
+        b"SYSLOG test message %s at "
+        b"(?P<d>\\d\\d)%s(?P<m>\\d\\d)%s(?P<y>\\d\\d) (?P<h>\\d\\d)%s(?P<n>\\d\\d)%s(?P<s>\\d\\d)\\.(?P<z>\\d{3})"
+        b" severity=%d, Facility=0\\Z"
+        % (severity, month, ts, ts, expected_machine_name().encode(), ds, ds, ts, ts, severity))
+
+
+def raising_function(offset):
+    """The function at offset from the program's start, by its symbols."""
+    address = int(offset, 16)
+    addr2line = "addr2line"
+    if WINE:
+        # Offsets count from the image base, which the PE header gives.
+        headers = subprocess.run(["i686-w64-mingw32-objdump", "-p", PROGRAM],
+                                 capture_output=True, text=True, check=True).stdout
+        address += int(re.search(r"^ImageBase\s+([0-9a-fA-F]+)", headers, re.M).group(1), 16)
+        addr2line = "i686-w64-mingw32-addr2line"
+    symbol = subprocess.run([addr2line, "-f", "-e", PROGRAM, hex(address)],
+                            capture_output=True, text=True, check=True).stdout.splitlines()[0]
+    name = subprocess.run(["c++filt", symbol], capture_output=True, text=True, check=True).stdout
+    return name.split("(")[0]
+
+
+def wait_for(condition, what, timeout=10.0):
+    """Polls condition until it holds; fails after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.02)
+
+
+def main():
+    global PROGRAM
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--wine", action="store_true")
+    args, rest = parser.parse_known_args()
+    PROGRAM = os.path.abspath(args.program)
+    enter_private_namespaces()
+    unittest.main(module="__main__", argv=[sys.argv[0], *rest], verbosity=2)

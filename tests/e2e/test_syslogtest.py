@@ -103,6 +103,7 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(report.group(4), b"Socket Error # 10013\r\nAccess denied.")
         self.assertEqual([d[:3] for d in self.receiver.all()], [b"<0>", b"<1>", b"<2>"])
 
+    @unittest.skipIf(WINE, "Wine reads the computer name once, as its server starts")
     def test_names_the_machine_by_the_longest_name_allowed(self):
         saved = h.HOST_NAME
         h.set_host_name("n" * 62 + "-z")  # 64, the kernel's limit

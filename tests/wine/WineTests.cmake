@@ -15,11 +15,16 @@ set_tests_properties(wine_prefix PROPERTIES
   FIXTURES_SETUP wine ENVIRONMENT "${wine_environment}" RESOURCE_LOCK wineserver)
 
 add_test(NAME unit_tests COMMAND unit_tests)
-add_test(NAME e2e
-  COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_syslogtest.py
-          --program $<TARGET_FILE:syslogtest> --wine)
-set_tests_properties(unit_tests e2e PROPERTIES
+set_tests_properties(unit_tests PROPERTIES
   FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}" RESOURCE_LOCK wineserver)
+
+foreach(suite IN ITEMS syslogtest collector)
+  add_test(NAME e2e_${suite}
+    COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_${suite}.py
+            --program $<TARGET_FILE:syslogtest> --wine)
+  set_tests_properties(e2e_${suite} PROPERTIES
+    FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}" RESOURCE_LOCK wineserver)
+endforeach()
 
 add_test(NAME executable
   COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:syslogtest> -DOBJDUMP=${CMAKE_OBJDUMP}

@@ -225,6 +225,16 @@ TEST_F(SendSyslogTest, FailsWithNoRouteAndSendsNothing) {
 }
 
 TEST_F(SendSyslogTest, ReportsThatNoSocketCanBeMade) {
+  // Everything once with descriptors to spare: the sanitizers' runtime
+  // needs some when it first checks a call or an error's type.
+  SendSyslog("hello", "127.0.0.1", 3, 0);
+  ASSERT_TRUE(receiver().Receive());
+  try {
+    runtime::Raise<runtime::EIdInvalidSocket>();
+  } catch (const runtime::Exception& error) {
+    EXPECT_EQ(error.Kind(), "EIdInvalidSocket");
+  }
+
   testsupport::DescriptorsExhausted no_descriptors_left;
   try {
     SendSyslog("hello", "127.0.0.1", 3, 0);

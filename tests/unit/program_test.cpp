@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <new>
-#include <regex>
 #include <stdexcept>
 #include <string>
 
@@ -37,32 +36,49 @@ std::string CapturedStandardError(F run) {
   return written;
 }
 
+// The report with the module's name as "MODULE" and its location, when it
+// is eight upper-case hexadecimal digits, as "XXXXXXXX".
+std::string Generalized(std::string report) {
+  for (const std::string module : {"unit_tests.exe", "unit_tests"}) {
+    const std::size_t at = report.find(" module " + module + " at ");
+    if (at != std::string::npos) {
+      report.replace(at + 8, module.size(), "MODULE");
+      break;
+    }
+  }
+  const std::size_t at = report.find(" at ");
+  if (at != std::string::npos && at + 12 <= report.size() &&
+      report.find_first_not_of("0123456789ABCDEF", at + 4) == at + 12 && report.substr(at + 4, 8) != "00000000") {
+    report.replace(at + 4, 8, "XXXXXXXX");
+  }
+  return report;
+}
+
 struct ProgramCase {
   const char* name;
   void (*run)();
   int status;
-  const char* report;  // a regular expression for all of standard error
+  const char* report;
 };
 
 TEST(RunConsoleProgram, ReportsWhateverLeavesTheRunAndExitsWithOne) {
   const ProgramCase cases[] = {
       {"success", [] {}, 0, ""},
       {"typed error", [] { runtime::Raise<runtime::EIdSocketError>(10065); }, 1,
-       "Exception EIdSocketError in module unit_tests(\\.exe)? at [0-9A-F]{8}\\.\r\n"
-       "Socket Error # 10065\r\nNo route to host\\.\r\n\r\n"},
+       "Exception EIdSocketError in module MODULE at XXXXXXXX.\r\nSocket Error # 10065\r\nNo route to host.\r\n\r\n"},
       {"no memory", [] { throw std::bad_alloc(); }, 1,
-       "Exception EOutOfMemory in module unit_tests(\\.exe)? at 00000000\\.\r\nOut of memory\\.\r\n\r\n"},
+       "Exception EOutOfMemory in module MODULE at 00000000.\r\nOut of memory.\r\n\r\n"},
       {"other error", [] { throw std::runtime_error("odd"); }, 1,
-       "Exception Exception in module unit_tests(\\.exe)? at 00000000\\.\r\nodd\\.\r\n\r\n"},
+       "Exception Exception in module MODULE at 00000000.\r\nodd.\r\n\r\n"},
       {"not an exception", [] { throw 42; }, 1,
-       "Exception Exception in module unit_tests(\\.exe)? at 00000000\\.\r\nUnknown exception\\.\r\n\r\n"},
+       "Exception Exception in module MODULE at 00000000.\r\nUnknown exception.\r\n\r\n"},
   };
   for (const ProgramCase& c : cases) {
     SCOPED_TRACE(c.name);
     int status = -1;
     const std::string written = CapturedStandardError([&] { status = runtime::RunConsoleProgram(c.run); });
     EXPECT_EQ(status, c.status);
-    EXPECT_TRUE(std::regex_match(written, std::regex(c.report))) << written;
+    EXPECT_EQ(Generalized(written), c.report);
   }
 }
 

@@ -68,12 +68,13 @@ TDateTime EncodeDateTime(const DateTimeParts& p) {
 
 DateTimeParts DecodeDateTime(TDateTime value) {
   const double scaled = value * static_cast<double>(kMillisecondsPerDay);
-  // Checked before rounding, so that llround never sees a value it cannot hold.
+  // Checked before rounding, so that the rounded value always fits.
   const double limit = static_cast<double>(kLastDay + 1) * kMillisecondsPerDay;
   if (!std::isfinite(scaled) || std::fabs(scaled) >= limit) {
     Raise<EConvertError>("Invalid date-time value");
   }
-  const std::int64_t total = std::llround(scaled);
+  // Half away from zero, as llround would, without needing the maths library.
+  const std::int64_t total = static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
   const std::int64_t date = total / kMillisecondsPerDay;  // truncates towards zero
   std::int64_t ms_of_day = std::llabs(total) % kMillisecondsPerDay;
   if (date < kFirstDay || date > kLastDay) Raise<EConvertError>("Invalid date-time value");

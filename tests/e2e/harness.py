@@ -8,6 +8,7 @@ Needs root. Run a file as
 
     python3 test_X.py --program build/test/src/syslogtest [unittest options]
     python3 test_X.py --program build/windows/src/syslogtest.exe --wine
+    python3 test_X.py --program installed/usr/bin/syslogtest --stripped
 
 With --wine the Windows program runs under Wine, in the prefix that
 WINEPREFIX names, with one Wine server started inside the namespace for the
@@ -27,6 +28,7 @@ import unittest
 
 PROGRAM = None
 WINE = "--wine" in sys.argv  # known before the test classes are made
+STRIPPED = "--stripped" in sys.argv  # a program without symbols, as packaged
 HOST_NAME = "e2e-collector-check"
 RUN_TIMEOUT = 20  # seconds; a run normally takes milliseconds
 
@@ -186,6 +188,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--wine", action="store_true")
+    parser.add_argument("--stripped", action="store_true")
     args, rest = parser.parse_known_args()
     PROGRAM = os.path.abspath(args.program)
     enter_private_namespaces()

@@ -40,6 +40,13 @@ class ProgramTest(unittest.TestCase):
             previous = stamp
         return datagrams
 
+    def assertRaisedIn(self, offset, function):
+        """The report's location lies in function (in any function, where
+        the program has no symbols to tell)."""
+        self.assertNotEqual(offset, b"00000000")
+        if not h.STRIPPED:
+            self.assertIn(function, raising_function(offset))
+
     def test_sends_eight_messages_in_order_and_says_done(self):
         for tz_name, tz in [("UTC", timezone.utc), ("UTC-14", timezone(timedelta(hours=14))),
                             ("UTC+12", timezone(timedelta(hours=-12)))]:
@@ -79,7 +86,7 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(report.group(1), b"EIdSocketError")
         self.assertEqual(report.group(2), h.program_name().encode())
         self.assertEqual(report.group(4), b"Socket Error # 10051\r\nNetwork is unreachable.")
-        self.assertEqual(raising_function(report.group(3)), "net::TIdUDPClient::Send")
+        self.assertRaisedIn(report.group(3), "net::TIdUDPClient::Send")
         # The receiver still works, and the first thing it gets is ours.
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as marker:
             marker.sendto(b"marker", ("127.0.0.1", 514))
@@ -133,7 +140,7 @@ class ProgramTest(unittest.TestCase):
         # The system's text, without its own full stop and line end.
         self.assertRegex(report.group(4), rb"\AError on loading Winsock2 library \(WS2_32\.DLL\): "
                                           rb"[^\r\n]*[^.\s]\.\Z")
-        self.assertIn("RaiseLoadError", raising_function(report.group(3)))
+        self.assertRaisedIn(report.group(3), "RaiseLoadError")
         self.assertEqual(self.receiver.all(), [])
 
     def test_a_lost_reader_is_not_a_failure(self):
@@ -184,7 +191,7 @@ class ProgramTest(unittest.TestCase):
         self.assertIsNotNone(report, result.stderr)
         self.assertEqual(report.group(1), b"EInOutError")
         self.assertEqual(report.group(4), b"I/O error 1237.")
-        self.assertEqual(raising_function(report.group(3)), "runtime::WriteConsoleLine")
+        self.assertRaisedIn(report.group(3), "runtime::WriteConsoleLine")
         self.assertEqual(len(self.receiver.all()), 8, "all eight were sent before the failure")
 
 

@@ -29,3 +29,11 @@ endforeach()
 add_test(NAME executable
   COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:syslogtest> -DOBJDUMP=${CMAKE_OBJDUMP}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/wine/check_executable.cmake)
+
+# The zip for Windows users: the program and the README, nothing else.
+add_test(NAME package_zip
+  COMMAND sh -c "rm -rf '${CMAKE_BINARY_DIR}/packages' \
+    && cpack --config '${CMAKE_BINARY_DIR}/CPackConfig.cmake' -B '${CMAKE_BINARY_DIR}/packages' >/dev/null \
+    && '${SYSLOGTEST_PYTHON}' -c 'import sys, zipfile; names = sorted(zipfile.ZipFile(sys.argv[1]).namelist()); \
+sys.exit(0 if names == [\"README.md\", \"syslogtest.exe\"] else \"zip holds %s\" % names)' \
+       '${CMAKE_BINARY_DIR}/packages/syslogtest-${PROJECT_VERSION}-win32.zip'")

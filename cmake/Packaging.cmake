@@ -1,0 +1,57 @@
+# What `cmake --install` puts where, and the packages CPack makes of it: a
+# Debian package from the Linux build, a zip from the Windows one.
+option(SYSLOGTEST_DEBIAN_PACKAGE "Install as the Debian package wants it (compressed manual, copyright, changelog)" OFF)
+
+set(CPACK_PACKAGE_NAME syslogtest)
+set(CPACK_PACKAGE_VENDOR "The syslogtest developers")
+set(CPACK_PACKAGE_CONTACT "syslogtest developers <syslogtest@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "send one test message of each syslog severity to a collector")
+set(CPACK_PACKAGE_DESCRIPTION
+  "syslogtest checks that a syslog collector receives and classifies messages.\n"
+  "It sends eight UDP datagrams to port 514 of the collector chosen when it was\n"
+  "built, one for each severity from 0 (emergency) to 7 (debug), with facility 0,\n"
+  "and reports Done, or exactly what failed.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  install(TARGETS syslogtest RUNTIME DESTINATION .)
+  install(FILES README.md DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME syslogtest-${PROJECT_VERSION}-win32)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+else()
+  install(TARGETS syslogtest RUNTIME DESTINATION bin)
+
+  # The manual names the collector this build sends to.
+  configure_file(docs/syslogtest.1.in ${CMAKE_BINARY_DIR}/syslogtest.1 @ONLY)
+  if(SYSLOGTEST_DEBIAN_PACKAGE)
+    set(doc_dir share/doc/syslogtest)
+    foreach(file IN ITEMS syslogtest.1 changelog)
+      if(file STREQUAL "changelog")
+        set(source ${PROJECT_SOURCE_DIR}/docs/debian/changelog)
+      else()
+        set(source ${CMAKE_BINARY_DIR}/${file})
+      endif()
+      add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}.gz
+        COMMAND gzip -9nc ${source} > ${CMAKE_BINARY_DIR}/${file}.gz
+        DEPENDS ${source} VERBATIM)
+      list(APPEND compressed ${CMAKE_BINARY_DIR}/${file}.gz)
+    endforeach()
+    add_custom_target(compressed_docs ALL DEPENDS ${compressed})
+    install(FILES ${CMAKE_BINARY_DIR}/syslogtest.1.gz DESTINATION share/man/man1)
+    install(FILES ${CMAKE_BINARY_DIR}/changelog.gz docs/debian/copyright DESTINATION ${doc_dir})
+  else()
+    install(FILES ${CMAKE_BINARY_DIR}/syslogtest.1 DESTINATION share/man/man1)
+  endif()
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_SECTION net)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+endif()
+
+include(CPack)

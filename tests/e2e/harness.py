@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What the end-to-end tests share.
 
-Each test file moves its whole process into network, mount and host-name
+Each test file moves its whole process into network and host-name
 namespaces of its own before any test runs, so that it can take the real
 port 514 on 127.0.0.1, change the network freely and know the machine name.
 Needs root. Run a file as
@@ -32,7 +32,6 @@ STRIPPED = "--stripped" in sys.argv  # a program without symbols, as packaged
 HOST_NAME = "e2e-collector-check"
 RUN_TIMEOUT = 20  # seconds; a run normally takes milliseconds
 
-CLONE_NEWNS = 0x00020000
 CLONE_NEWUTS = 0x04000000
 CLONE_NEWNET = 0x40000000
 
@@ -63,9 +62,8 @@ REPORT = re.compile(rb"Exception (\w+) in module (\S+) at ([0-9A-F]{8})\.\r\n(.*
 
 def enter_private_namespaces():
     libc = ctypes.CDLL(None, use_errno=True)
-    if libc.unshare(CLONE_NEWNET | CLONE_NEWNS | CLONE_NEWUTS) != 0:
+    if libc.unshare(CLONE_NEWNET | CLONE_NEWUTS) != 0:
         sys.exit(f"cannot make private namespaces (root needed): {os.strerror(ctypes.get_errno())}")
-    subprocess.run(["mount", "--make-rprivate", "/"], check=True)
     set_host_name(HOST_NAME)
     set_loopback(up=True)
     if WINE:

@@ -79,6 +79,8 @@ std::string EnterPrivateNamespace() {
 
 }  // namespace
 
+bool RunsAsRoot() { return geteuid() == 0; }
+
 const std::string& NamespaceProblem() {
   static const std::string problem = EnterPrivateNamespace();
   return problem;

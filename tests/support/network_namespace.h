@@ -14,12 +14,17 @@ void SetLoopback(bool up);
 // runs inside one.
 const std::string& NamespaceProblem();
 
+// Whether the process runs as root, and so should have its namespace.
+bool RunsAsRoot();
+
 }  // namespace testsupport
 
-// Skips the test where no private namespace could be made (not root).
-#define REQUIRE_PRIVATE_NETWORK()                                                  \
-  do {                                                                             \
-    if (!testsupport::NamespaceProblem().empty())                                  \
-      GTEST_SKIP() << "needs a private network namespace: "                        \
-                   << testsupport::NamespaceProblem();                             \
+// Skips the test where no private namespace can be made for want of root,
+// and fails it where root could not make one.
+#define REQUIRE_PRIVATE_NETWORK()                                                                  \
+  do {                                                                                             \
+    if (!testsupport::NamespaceProblem().empty()) {                                                \
+      if (testsupport::RunsAsRoot()) FAIL() << "no private network: " << testsupport::NamespaceProblem(); \
+      GTEST_SKIP() << "needs root for a private network namespace: " << testsupport::NamespaceProblem(); \
+    }                                                                                              \
   } while (0)

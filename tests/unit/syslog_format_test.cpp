@@ -75,10 +75,6 @@ TEST(TimeStamp, UsesTheLocaleSeparators) {
   EXPECT_EQ(FormatTimeStamp(EncodeDateTime({2012, 6, 19, 14, 3, 5, 123}), dotted), "19.06.12 14:03:05.123");
 }
 
-}  // namespace
-
-namespace {
-
 TEST(ComputerNameFrom, CutsTheBufferToTheReportedLengthAndNoFurther) {
   const struct {
     const char* name;

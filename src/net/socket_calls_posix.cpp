@@ -20,20 +20,17 @@ struct ErrnoCode {
 };
 
 constexpr ErrnoCode kSocketCodes[] = {
-    {EINTR, 10004},          {EBADF, 10009},           {EACCES, 10013},
-    {EPERM, 10013},          {EFAULT, 10014},          {EINVAL, 10022},
-    {EMFILE, 10024},         {ENFILE, 10024},          {EWOULDBLOCK, 10035},
-    {EINPROGRESS, 10036},    {EALREADY, 10037},        {ENOTSOCK, 10038},
-    {EDESTADDRREQ, 10039},   {EMSGSIZE, 10040},        {EPROTOTYPE, 10041},
-    {ENOPROTOOPT, 10042},    {EPROTONOSUPPORT, 10043}, {ESOCKTNOSUPPORT, 10044},
-    {EOPNOTSUPP, 10045},     {EPFNOSUPPORT, 10046},    {EAFNOSUPPORT, 10047},
-    {EADDRINUSE, 10048},     {EADDRNOTAVAIL, 10049},   {ENETDOWN, 10050},
-    {ENETUNREACH, 10051},    {ENETRESET, 10052},       {ECONNABORTED, 10053},
-    {ECONNRESET, 10054},     {ENOBUFS, 10055},         {ENOMEM, 10055},
-    {EISCONN, 10056},        {ENOTCONN, 10057},        {ESHUTDOWN, 10058},
-    {EPIPE, 10058},          {ETOOMANYREFS, 10059},    {ETIMEDOUT, 10060},
-    {ECONNREFUSED, 10061},   {ELOOP, 10062},           {ENAMETOOLONG, 10063},
-    {EHOSTDOWN, 10064},      {EHOSTUNREACH, 10065},    {ENOTEMPTY, 10066},
+    {EINTR, 10004},           {EBADF, 10009},           {EACCES, 10013},        {EPERM, 10013},
+    {EFAULT, 10014},          {EINVAL, 10022},          {EMFILE, 10024},        {ENFILE, 10024},
+    {EWOULDBLOCK, 10035},     {EINPROGRESS, 10036},     {EALREADY, 10037},      {ENOTSOCK, 10038},
+    {EDESTADDRREQ, 10039},    {EMSGSIZE, 10040},        {EPROTOTYPE, 10041},    {ENOPROTOOPT, 10042},
+    {EPROTONOSUPPORT, 10043}, {ESOCKTNOSUPPORT, 10044}, {EOPNOTSUPP, 10045},    {EPFNOSUPPORT, 10046},
+    {EAFNOSUPPORT, 10047},    {EADDRINUSE, 10048},      {EADDRNOTAVAIL, 10049}, {ENETDOWN, 10050},
+    {ENETUNREACH, 10051},     {ENETRESET, 10052},       {ECONNABORTED, 10053},  {ECONNRESET, 10054},
+    {ENOBUFS, 10055},         {ENOMEM, 10055},          {EISCONN, 10056},       {ENOTCONN, 10057},
+    {ESHUTDOWN, 10058},       {EPIPE, 10058},           {ETOOMANYREFS, 10059},  {ETIMEDOUT, 10060},
+    {ECONNREFUSED, 10061},    {ELOOP, 10062},           {ENAMETOOLONG, 10063},  {EHOSTDOWN, 10064},
+    {EHOSTUNREACH, 10065},    {ENOTEMPTY, 10066},
 };
 
 int SocketCodeFromErrno(int error) {
@@ -105,15 +102,16 @@ class PosixSocketCalls final : public SocketCalls {
     return 0;
   }
 
-  std::ptrdiff_t SendTo(SocketHandle socket, const char* data, std::size_t size,
-                        const IPv4Address& address, std::uint16_t port, int* error) override {
+  std::ptrdiff_t SendTo(SocketHandle socket, const char* data, std::size_t size, const IPv4Address& address,
+                        std::uint16_t port, int* error) override {
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     std::memcpy(&to.sin_addr.s_addr, address.bytes, sizeof address.bytes);
     ssize_t sent;
     do {
-      sent = sendto(static_cast<int>(socket), data, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+      sent =
+          sendto(static_cast<int>(socket), data, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     } while (sent < 0 && errno == EINTR);
     if (sent < 0) *error = SocketCodeFromErrno(errno);
     return sent;

@@ -1,8 +1,11 @@
 // Winsock 2, loaded when the first endpoint needs it rather than imported,
 // so that a program that never sends never touches it.
+// winsock2.h must come before windows.h, which would pull in the old winsock.h.
+// clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
+// clang-format on
 
 #include <cstdlib>
 #include <cstring>

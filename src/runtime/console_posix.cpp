@@ -18,9 +18,8 @@ struct ErrnoCode {
 };
 
 constexpr ErrnoCode kInOutCodes[] = {
-    {ENOENT, 2},   {EMFILE, 4},  {ENFILE, 4},     {EACCES, 5},  {EPERM, 5},    {EBADF, 6},
-    {ENOMEM, 8},   {EIO, 31},    {EINVAL, 87},    {EPIPE, 109}, {ENOSPC, 112}, {EDQUOT, 112},
-    {EFBIG, 112},  {EAGAIN, 1237},
+    {ENOENT, 2}, {EMFILE, 4},  {ENFILE, 4},  {EACCES, 5},   {EPERM, 5},    {EBADF, 6},   {ENOMEM, 8},
+    {EIO, 31},   {EINVAL, 87}, {EPIPE, 109}, {ENOSPC, 112}, {EDQUOT, 112}, {EFBIG, 112}, {EAGAIN, 1237},
 };
 
 int InOutCodeFromErrno(int error) {

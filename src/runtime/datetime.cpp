@@ -49,18 +49,16 @@ int DaysInMonth(int year, int month) {
 }  // namespace
 
 TDateTime EncodeDateTime(const DateTimeParts& p) {
-  const bool valid = p.year >= 1 && p.year <= 9999 && p.month >= 1 && p.month <= 12 &&
-                     p.day >= 1 && p.day <= DaysInMonth(p.year, p.month) && p.hour >= 0 &&
-                     p.hour < 24 && p.minute >= 0 && p.minute < 60 && p.second >= 0 &&
-                     p.second < 60 && p.millisecond >= 0 && p.millisecond < 1000;
+  const bool valid = p.year >= 1 && p.year <= 9999 && p.month >= 1 && p.month <= 12 && p.day >= 1 &&
+                     p.day <= DaysInMonth(p.year, p.month) && p.hour >= 0 && p.hour < 24 && p.minute >= 0 &&
+                     p.minute < 60 && p.second >= 0 && p.second < 60 && p.millisecond >= 0 &&
+                     p.millisecond < 1000;
   if (!valid) Raise<EConvertError>("Invalid argument to date encode");
 
-  const std::int64_t date = DaysFromCivil(p.year, static_cast<unsigned>(p.month),
-                                          static_cast<unsigned>(p.day)) +
-                            kUnixEpochDay;
+  const std::int64_t date =
+      DaysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) + kUnixEpochDay;
   const std::int64_t ms_of_day =
-      ((static_cast<std::int64_t>(p.hour) * 60 + p.minute) * 60 + p.second) * 1000 +
-      p.millisecond;
+      ((static_cast<std::int64_t>(p.hour) * 60 + p.minute) * 60 + p.second) * 1000 + p.millisecond;
   const double time = static_cast<double>(ms_of_day) / kMillisecondsPerDay;
   // Before the epoch the fraction still counts forward from midnight.
   return date >= 0 ? static_cast<double>(date) + time : static_cast<double>(date) - time;

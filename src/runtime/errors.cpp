@@ -57,12 +57,8 @@ constexpr CodeText kSocketErrorTexts[] = {
 };
 
 constexpr CodeText kInOutErrorTexts[] = {
-    {2, "File not found"},
-    {3, "Invalid filename"},
-    {4, "Too many open files"},
-    {5, "File access denied"},
-    {100, "Read beyond end of file"},
-    {101, "Disk full"},
+    {2, "File not found"},          {3, "Invalid filename"},          {4, "Too many open files"},
+    {5, "File access denied"},      {100, "Read beyond end of file"}, {101, "Disk full"},
     {106, "Invalid numeric input"},
 };
 
@@ -74,8 +70,7 @@ const char* Lookup(const CodeText (&table)[N], int code) {
   return nullptr;
 }
 
-std::string WS2StubMessage(const std::string& library, int system_code,
-                           const std::string& system_text) {
+std::string WS2StubMessage(const std::string& library, int system_code, const std::string& system_text) {
   std::string message = "Error on loading Winsock2 library (" + library + ")";
   if (system_code != 0) message += ": " + TrimSystemMessage(system_text);
   return message;
@@ -109,8 +104,7 @@ std::string TrimSystemMessage(std::string text) {
 EIdSocketError::EIdSocketError(int code)
     : Exception("EIdSocketError", SocketErrorMessage(code)), code_(code) {}
 
-EIdWS2StubError::EIdWS2StubError(const std::string& library, int system_code,
-                                 const std::string& system_text)
+EIdWS2StubError::EIdWS2StubError(const std::string& library, int system_code, const std::string& system_text)
     : Exception("EIdWS2StubError", WS2StubMessage(library, system_code, system_text)) {}
 
 EInOutError::EInOutError(int code) : Exception("EInOutError", InOutErrorMessage(code)), code_(code) {}

@@ -10,8 +10,7 @@ namespace runtime {
 
 class Exception : public std::exception {
  public:
-  Exception(std::string kind, std::string message)
-      : kind_(std::move(kind)), message_(std::move(message)) {}
+  Exception(std::string kind, std::string message) : kind_(std::move(kind)), message_(std::move(message)) {}
 
   const std::string& Kind() const noexcept { return kind_; }
   const std::string& Message() const noexcept { return message_; }

@@ -12,9 +12,7 @@ constexpr std::size_t kMaxFormattedLength = 256;
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
-bool IsLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 void AppendNumber(std::string& out, long value, std::size_t min_digits) {
   std::string digits = std::to_string(value);
@@ -24,8 +22,7 @@ void AppendNumber(std::string& out, long value, std::size_t min_digits) {
 
 }  // namespace
 
-std::string FormatDateTime(std::string_view pattern, TDateTime value,
-                           const FormatSettings& settings) {
+std::string FormatDateTime(std::string_view pattern, TDateTime value, const FormatSettings& settings) {
   const DateTimeParts t = DecodeDateTime(value);
   std::string out;
   char last_letter = '\0';

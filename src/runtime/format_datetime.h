@@ -20,7 +20,6 @@ namespace runtime {
 // Longer runs of d, h and s read as two letters, of z as three and of y
 // as four. "/" and ":" give the separators of the settings; every other
 // byte is copied. The result is cut to 256 bytes.
-std::string FormatDateTime(std::string_view pattern, TDateTime value,
-                           const FormatSettings& settings);
+std::string FormatDateTime(std::string_view pattern, TDateTime value, const FormatSettings& settings);
 
 }  // namespace runtime

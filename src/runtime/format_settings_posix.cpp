@@ -65,14 +65,29 @@ std::string ExpandComposites(std::string_view format, const TimeLocale& locale, 
     const Conversion conversion = ReadConversion(format, i);
     std::string_view expansion;
     switch (conversion.specifier) {
-      case 'D': expansion = "%m/%d/%y"; break;
-      case 'F': expansion = "%Y-%m-%d"; break;
-      case 'T': expansion = "%H:%M:%S"; break;
-      case 'R': expansion = "%H:%M"; break;
-      case 'r': expansion = locale.Item(T_FMT_AMPM); break;
-      case 'x': expansion = locale.Item(D_FMT); break;
-      case 'X': expansion = locale.Item(T_FMT); break;
-      default: break;
+      case 'D':
+        expansion = "%m/%d/%y";
+        break;
+      case 'F':
+        expansion = "%Y-%m-%d";
+        break;
+      case 'T':
+        expansion = "%H:%M:%S";
+        break;
+      case 'R':
+        expansion = "%H:%M";
+        break;
+      case 'r':
+        expansion = locale.Item(T_FMT_AMPM);
+        break;
+      case 'x':
+        expansion = locale.Item(D_FMT);
+        break;
+      case 'X':
+        expansion = locale.Item(T_FMT);
+        break;
+      default:
+        break;
     }
     if (!expansion.empty() && depth < 4) {
       out += ExpandComposites(expansion, locale, depth + 1);
@@ -99,10 +114,17 @@ std::optional<std::string> TextBetweenFirstTwoFields(std::string_view format) {
     i = conversion.end;
     char literal = '\0';
     switch (conversion.specifier) {
-      case '%': literal = '%'; break;
-      case 'n': literal = '\n'; break;
-      case 't': literal = '\t'; break;
-      default: break;
+      case '%':
+        literal = '%';
+        break;
+      case 'n':
+        literal = '\n';
+        break;
+      case 't':
+        literal = '\t';
+        break;
+      default:
+        break;
     }
     if (literal != '\0') {
       if (fields == 1) between += literal;

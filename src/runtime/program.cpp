@@ -19,7 +19,8 @@ constexpr int kFailureStatus = 1;
 void ReportUncaught(std::string_view kind, std::string_view message, const void* raised_at) noexcept {
   FlushStandardOutput();
   try {
-    WriteStandardError(ConvertAnsiToOem(UncaughtErrorReport(kind, ModuleFileName(), ModuleOffset(raised_at), message)));
+    WriteStandardError(
+        ConvertAnsiToOem(UncaughtErrorReport(kind, ModuleFileName(), ModuleOffset(raised_at), message)));
   } catch (...) {
     // Building the report needs memory; say at least what happened.
     WriteStandardError("Exception ");

@@ -4,8 +4,8 @@
 
 namespace runtime {
 
-std::string UncaughtErrorReport(std::string_view kind, std::string_view module,
-                                std::uint32_t offset, std::string_view message) {
+std::string UncaughtErrorReport(std::string_view kind, std::string_view module, std::uint32_t offset,
+                                std::string_view message) {
   char location[9];
   std::snprintf(location, sizeof location, "%08X", static_cast<unsigned>(offset));
 

@@ -10,8 +10,8 @@ namespace runtime {
 // "Exception <kind> in module <module> at <offset>.\r\n<message>[.]\r\n\r\n":
 // offset in eight upper-case hex digits, and a full stop added when the
 // message is not empty and does not already end in one.
-std::string UncaughtErrorReport(std::string_view kind, std::string_view module,
-                                std::uint32_t offset, std::string_view message);
+std::string UncaughtErrorReport(std::string_view kind, std::string_view module, std::uint32_t offset,
+                                std::string_view message);
 
 // The running executable's file name, without its directory.
 std::string ModuleFileName();

@@ -28,7 +28,8 @@ std::string ModuleFileName() {
   if (length > 0 && static_cast<std::size_t>(length) < sizeof path) {
     std::string name = BaseName(std::string(path, static_cast<std::size_t>(length)));
     const std::string deleted = " (deleted)";
-    if (name.size() > deleted.size() && name.compare(name.size() - deleted.size(), deleted.size(), deleted) == 0) {
+    if (name.size() > deleted.size() &&
+        name.compare(name.size() - deleted.size(), deleted.size(), deleted) == 0) {
       name.resize(name.size() - deleted.size());
     }
     return name;

@@ -13,8 +13,8 @@ constexpr std::uint32_t kNameBufferLength = 254;
 
 }  // namespace
 
-std::string BuildSyslogPayload(long long pri, runtime::TDateTime now,
-                               const runtime::FormatSettings& settings, std::string_view message) {
+std::string BuildSyslogPayload(long long pri, runtime::TDateTime now, const runtime::FormatSettings& settings,
+                               std::string_view message) {
   std::string payload = "<" + std::to_string(pri) + ">";
   payload += runtime::FormatDateTime(kHeaderTimePattern, now, settings);
   payload += ": ";

@@ -10,8 +10,8 @@
 #include "runtime/format_settings.h"
 
 // "<PRI>MMM DD YYYY HH:MM:SS: message".
-std::string BuildSyslogPayload(long long pri, runtime::TDateTime now,
-                               const runtime::FormatSettings& settings, std::string_view message);
+std::string BuildSyslogPayload(long long pri, runtime::TDateTime now, const runtime::FormatSettings& settings,
+                               std::string_view message);
 
 // What TimeStampText gives for a value other than zero.
 std::string FormatTimeStamp(runtime::TDateTime value, const runtime::FormatSettings& settings);

@@ -23,8 +23,8 @@ constexpr const char* kClosingPieces[] = {
 
 void RunSyslogTest() {
   for (int severity = 0; severity < 8; ++severity) {
-    const std::string text = "SYSLOG test message " + LocalComputerName() + " at " + TimeStampText(0) +
-                             kClosingPieces[severity];
+    const std::string text =
+        "SYSLOG test message " + LocalComputerName() + " at " + TimeStampText(0) + kClosingPieces[severity];
     SendSyslog(text, kCollectorAddress, severity, kFacility);
   }
   runtime::WriteConsoleLine("Done");

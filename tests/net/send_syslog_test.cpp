@@ -58,7 +58,8 @@ TEST_F(SendSyslogTest, SendsPriHeaderTimeAndMessage) {
     int severity;
     int facility;
     const char* prefix;
-  } cases[] = {{0, 0, "<0>"}, {7, 0, "<7>"}, {3, 1, "<11>"}, {5, 23, "<189>"}, {9, 0, "<9>"}, {-1, 0, "<-1>"}};
+  } cases[] = {{0, 0, "<0>"},    {7, 0, "<7>"}, {3, 1, "<11>"},
+               {5, 23, "<189>"}, {9, 0, "<9>"}, {-1, 0, "<-1>"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prefix);
     const double before = runtime::CurrentLocalTime();
@@ -98,8 +99,8 @@ TEST_F(SendSyslogTest, DoesNothingAtAllForAnEmptyHost) {
 TEST_F(SendSyslogTest, ReadsEachHostTextByTheResolutionRules) {
   const struct {
     std::string host;
-    bool sent;         // to 127.0.0.1, else the lookup fails with 11001
-    bool looked_up;    // by the system's resolver
+    bool sent;       // to 127.0.0.1, else the lookup fails with 11001
+    bool looked_up;  // by the system's resolver
   } cases[] = {
       {"LOCALHOST", true, false},
       {"127.0.0.1", true, false},
@@ -168,14 +169,16 @@ TEST_F(SendSyslogTest, PassesEachFailureOfTheEndpointOnUnchanged) {
   } cases[] = {
       {"stack", [](ScriptedSocketCalls& c) { c.fail_start = true; }, "EIdStackInitializationFailed",
        "Winsock Initialization Error."},
-      {"socket", [](ScriptedSocketCalls& c) { c.fail_open = true; }, "EIdInvalidSocket", "Cannot allocate socket."},
+      {"socket", [](ScriptedSocketCalls& c) { c.fail_open = true; }, "EIdInvalidSocket",
+       "Cannot allocate socket."},
       {"broadcast option", [](ScriptedSocketCalls& c) { c.broadcast_error = 10055; }, "EIdSocketError",
        "Socket Error # 10055\r\nNo buffer space available."},
       {"lookup", [](ScriptedSocketCalls& c) { c.resolve_error = 11002; }, "EIdSocketError",
        "Socket Error # 11002\r\n"},  // looked up, as the host is a name
       {"send", [](ScriptedSocketCalls& c) { c.send_error = 10065; }, "EIdSocketError",
        "Socket Error # 10065\r\nNo route to host."},
-      {"short send", [](ScriptedSocketCalls& c) { c.sent_bytes = 10; }, "EIdNotAllBytesSent", "Not all bytes sent."},
+      {"short send", [](ScriptedSocketCalls& c) { c.sent_bytes = 10; }, "EIdNotAllBytesSent",
+       "Not all bytes sent."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sched.h>
@@ -9,8 +10,6 @@
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -105,7 +104,8 @@ namespace {
 class PrivateNetwork : public ::testing::Environment {
  public:
   void SetUp() override {
-    if (!NamespaceProblem().empty()) std::fprintf(stderr, "no private network: %s\n", NamespaceProblem().c_str());
+    if (!NamespaceProblem().empty())
+      std::fprintf(stderr, "no private network: %s\n", NamespaceProblem().c_str());
   }
 };
 

@@ -21,10 +21,10 @@ bool RunsAsRoot();
 
 // Skips the test where no private namespace can be made for want of root,
 // and fails it where root could not make one.
-#define REQUIRE_PRIVATE_NETWORK()                                                                  \
-  do {                                                                                             \
-    if (!testsupport::NamespaceProblem().empty()) {                                                \
+#define REQUIRE_PRIVATE_NETWORK()                                                                         \
+  do {                                                                                                    \
+    if (!testsupport::NamespaceProblem().empty()) {                                                       \
       if (testsupport::RunsAsRoot()) FAIL() << "no private network: " << testsupport::NamespaceProblem(); \
-      GTEST_SKIP() << "needs root for a private network namespace: " << testsupport::NamespaceProblem(); \
-    }                                                                                              \
+      GTEST_SKIP() << "needs root for a private network namespace: " << testsupport::NamespaceProblem();  \
+    }                                                                                                     \
   } while (0)

@@ -21,7 +21,7 @@ class ScriptedSocketCalls final : public net::SocketCalls {
   bool fail_open = false;
   int broadcast_error = 0;
   int send_error = 0;
-  int failing_send = 1;  // send_error hits this send, counted from 1, and the later ones
+  int failing_send = 1;            // send_error hits this send, counted from 1, and the later ones
   std::ptrdiff_t sent_bytes = -1;  // when not negative, what a send reports
 
   void StartStack() override {

@@ -55,7 +55,7 @@ TEST(DateTime, DecodesDaysSinceTheEpochWithTheTimeOfDay) {
 
 TEST(DateTime, EncodeAndDecodeAgreeToTheMillisecond) {
   const DateTimeParts samples[] = {
-      {2012, 6, 19, 14, 3, 5, 123}, {2012, 3, 5, 7, 8, 9, 7},   {1899, 12, 29, 6, 0, 0, 0},
+      {2012, 6, 19, 14, 3, 5, 123}, {2012, 3, 5, 7, 8, 9, 7},        {1899, 12, 29, 6, 0, 0, 0},
       {1, 1, 1, 0, 0, 0, 1},        {9999, 12, 31, 23, 59, 59, 999}, {2024, 2, 29, 12, 30, 0, 500},
   };
   for (const DateTimeParts& p : samples) {
@@ -74,8 +74,12 @@ TEST(DateTime, EncodeAndDecodeAgreeToTheMillisecond) {
 }
 
 TEST(DateTime, RefusesValuesOutsideTheCalendar) {
-  const double bad_values[] = {std::nan(""), std::numeric_limits<double>::infinity(),
-                               -std::numeric_limits<double>::infinity(), 2958466.0, -693594.0, 1e300};
+  const double bad_values[] = {std::nan(""),
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(),
+                               2958466.0,
+                               -693594.0,
+                               1e300};
   for (double value : bad_values) {
     SCOPED_TRACE(value);
     EXPECT_THROW(DecodeDateTime(value), runtime::EConvertError);

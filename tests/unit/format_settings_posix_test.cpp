@@ -32,7 +32,9 @@ class LocaleEnvironment : public ::testing::Test {
   static constexpr const char* kVariables[] = {"LC_ALL", "LC_TIME", "LANG"};
 
  private:
-  static std::size_t Index(const std::string& name) { return name == "LC_ALL" ? 0 : name == "LC_TIME" ? 1 : 2; }
+  static std::size_t Index(const std::string& name) {
+    return name == "LC_ALL" ? 0 : name == "LC_TIME" ? 1 : 2;
+  }
   std::optional<std::string> saved_[3];
 };
 
@@ -47,14 +49,18 @@ struct LocaleCase {
 TEST_F(LocaleEnvironment, ReadsMonthNamesAndSeparatorsOfRealLocales) {
   const LocaleCase cases[] = {
       {"C", "Mar", "Dec", "/", ":"},
-      {"en_US.UTF-8", "Mar", "Dec", "/", ":"},           // time format %r, expanded
-      {"de_DE.UTF-8", "M\xC3\xA4r", "Dez", ".", ":"},   // time format %T
-      {"de_DE@euro", "M\xE4r", "Dez", ".", ":"},         // Latin-9 bytes as they are
+      {"en_US.UTF-8", "Mar", "Dec", "/", ":"},         // time format %r, expanded
+      {"de_DE.UTF-8", "M\xC3\xA4r", "Dez", ".", ":"},  // time format %T
+      {"de_DE@euro", "M\xE4r", "Dez", ".", ":"},       // Latin-9 bytes as they are
       {"fi_FI.UTF-8", "maalis", "joulu", ".", "."},
       {"sv_SE.UTF-8", "mar", "dec", "-", ":"},
       {"nl_NL.UTF-8", "mrt", "dec", "-", ":"},
-      {"bg_BG.UTF-8", "\xD0\xBC\xD0\xB0\xD1\x80", "\xD0\xB4\xD0\xB5\xD0\xBA", ".", ":"},  // %e.%m.%Y, %k:%M:%S
-      {"fr_FR.UTF-8", "mars", "d\xC3\xA9" "c.", "/", ":"},
+      {"bg_BG.UTF-8", "\xD0\xBC\xD0\xB0\xD1\x80", "\xD0\xB4\xD0\xB5\xD0\xBA", ".",
+       ":"},  // %e.%m.%Y, %k:%M:%S
+      {"fr_FR.UTF-8", "mars",
+       "d\xC3\xA9"
+       "c.",
+       "/", ":"},
       // Separators of several bytes cannot be one character: the defaults hold.
       {"ja_JP.UTF-8", " 3\xE6\x9C\x88", "12\xE6\x9C\x88", "/", ":"},
       // An unknown locale gives the defaults.

@@ -60,20 +60,17 @@ TEST(ResolveHost, LooksUpOnlyWhatIsNeitherLocalhostNorADottedQuad) {
     const char* expected;
     bool looked_up;
   } cases[] = {
-      {"localhost", "127.0.0.1", false},
-      {"LOCALHOST", "127.0.0.1", false},
-      {"LocalHost", "127.0.0.1", false},
-      {"010.0.0.1", "10.0.0.1", false},
-      {"192.0.2.7", "192.0.2.7", false},
-      {"256.1.1.1", "127.0.0.9", true},
-      {"localhost.", "127.0.0.9", true},
-      {"collector.example", "127.0.0.9", true},
+      {"localhost", "127.0.0.1", false}, {"LOCALHOST", "127.0.0.1", false},
+      {"LocalHost", "127.0.0.1", false}, {"010.0.0.1", "10.0.0.1", false},
+      {"192.0.2.7", "192.0.2.7", false}, {"256.1.1.1", "127.0.0.9", true},
+      {"localhost.", "127.0.0.9", true}, {"collector.example", "127.0.0.9", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.host);
     ScriptedSocketCalls calls;
     EXPECT_EQ(Dotted(net::ResolveHost(c.host, calls)), c.expected);
-    EXPECT_EQ(calls.log, c.looked_up ? std::vector<std::string>{"resolve " + c.host} : std::vector<std::string>{});
+    EXPECT_EQ(calls.log,
+              c.looked_up ? std::vector<std::string>{"resolve " + c.host} : std::vector<std::string>{});
   }
 }
 

@@ -48,7 +48,8 @@ std::string Generalized(std::string report) {
   }
   const std::size_t at = report.find(" at ");
   if (at != std::string::npos && at + 12 <= report.size() &&
-      report.find_first_not_of("0123456789ABCDEF", at + 4) == at + 12 && report.substr(at + 4, 8) != "00000000") {
+      report.find_first_not_of("0123456789ABCDEF", at + 4) == at + 12 &&
+      report.substr(at + 4, 8) != "00000000") {
     report.replace(at + 4, 8, "XXXXXXXX");
   }
   return report;
@@ -65,7 +66,8 @@ TEST(RunConsoleProgram, ReportsWhateverLeavesTheRunAndExitsWithOne) {
   const ProgramCase cases[] = {
       {"success", [] {}, 0, ""},
       {"typed error", [] { runtime::Raise<runtime::EIdSocketError>(10065); }, 1,
-       "Exception EIdSocketError in module MODULE at XXXXXXXX.\r\nSocket Error # 10065\r\nNo route to host.\r\n\r\n"},
+       "Exception EIdSocketError in module MODULE at XXXXXXXX.\r\nSocket Error # 10065\r\nNo route to "
+       "host.\r\n\r\n"},
       {"no memory", [] { throw std::bad_alloc(); }, 1,
        "Exception EOutOfMemory in module MODULE at 00000000.\r\nOut of memory.\r\n\r\n"},
       {"other error", [] { throw std::runtime_error("odd"); }, 1,

@@ -36,7 +36,8 @@ TEST(SyslogPayload, PutsPriAndHeaderTimeBeforeTheMessage) {
 
 TEST(SyslogPayload, CarriesTheMessageByteForByte) {
   const std::string message("a\0b\r\n\xFF", 6);
-  const std::string payload = BuildSyslogPayload(1, EncodeDateTime({2012, 3, 5, 7, 8, 9, 0}), FormatSettings(), message);
+  const std::string payload =
+      BuildSyslogPayload(1, EncodeDateTime({2012, 3, 5, 7, 8, 9, 0}), FormatSettings(), message);
   EXPECT_EQ(payload, "<1>Mar 05 2012 07:08:09: " + message);
 }
 
@@ -81,12 +82,37 @@ TEST(ComputerNameFrom, CutsTheBufferToTheReportedLengthAndNoFurther) {
     bool (*query)(char*, std::uint32_t*);
     std::string expected;
   } cases[] = {
-      {"plain", [](char* b, std::uint32_t* n) { std::memcpy(b, "PC17", 5); *n = 4; return true; }, "PC17"},
-      {"capacity offered", [](char* b, std::uint32_t* n) { std::memset(b, 'a', *n); return true; },
+      {"plain",
+       [](char* b, std::uint32_t* n) {
+         std::memcpy(b, "PC17", 5);
+         *n = 4;
+         return true;
+       },
+       "PC17"},
+      {"capacity offered",
+       [](char* b, std::uint32_t* n) {
+         std::memset(b, 'a', *n);
+         return true;
+       },
        std::string(253, 'a')},
-      {"empty", [](char*, std::uint32_t* n) { *n = 0; return true; }, ""},
-      {"refused", [](char*, std::uint32_t* n) { *n = 300; return false; }, ""},
-      {"length past the buffer", [](char* b, std::uint32_t* n) { std::memset(b, 'b', 254); *n = 100000; return true; },
+      {"empty",
+       [](char*, std::uint32_t* n) {
+         *n = 0;
+         return true;
+       },
+       ""},
+      {"refused",
+       [](char*, std::uint32_t* n) {
+         *n = 300;
+         return false;
+       },
+       ""},
+      {"length past the buffer",
+       [](char* b, std::uint32_t* n) {
+         std::memset(b, 'b', 254);
+         *n = 100000;
+         return true;
+       },
        std::string(254, 'b')},
   };
   for (const auto& c : cases) {

@@ -22,9 +22,9 @@ TEST(UdpClient, ResolvesOpensAndSendsInThatOrderThenReleases) {
     client.Send("hello");
     client.Send("again!");
   }
-  EXPECT_EQ(calls.log, (Log{"start", "resolve collector.example", "open", "broadcast off",
-                            "send 5 to 127.0.0.9:514", "resolve collector.example", "send 6 to 127.0.0.9:514",
-                            "release"}));
+  EXPECT_EQ(calls.log,
+            (Log{"start", "resolve collector.example", "open", "broadcast off", "send 5 to 127.0.0.9:514",
+                 "resolve collector.example", "send 6 to 127.0.0.9:514", "release"}));
 }
 
 TEST(UdpClient, OpensNoSocketForAHostThatCannotBeResolved) {

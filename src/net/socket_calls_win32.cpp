@@ -62,9 +62,29 @@ void CleanUpAtExit() {
   FreeLibrary(g_winsock.library);
 }
 
+// From the system folder only: a DLL of the same name beside the program,
+// in the current folder or on PATH must never run in its place.
+HMODULE LoadSystemLibrary(const char* name) {
+  HMODULE library = LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (library != nullptr || GetLastError() != ERROR_INVALID_PARAMETER) return library;
+  // A Windows that does not know the flag refuses it; the full path of the
+  // system folder gives the same.
+  char path[MAX_PATH];
+  const UINT folder = GetSystemDirectoryA(path, sizeof path);
+  if (folder == 0) return nullptr;
+  const std::size_t length = std::strlen(name);
+  if (folder + 1 + length >= sizeof path) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return nullptr;
+  }
+  path[folder] = '\\';
+  std::memcpy(path + folder + 1, name, length + 1);
+  return LoadLibraryA(path);
+}
+
 void LoadAndStart() {
   Winsock w;
-  w.library = LoadLibraryA(kLibraryName);
+  w.library = LoadSystemLibrary(kLibraryName);
   if (w.library == nullptr) RaiseLoadError();
   const bool bound = Bind(w.library, "WSAStartup", w.startup) && Bind(w.library, "WSACleanup", w.cleanup) &&
                      Bind(w.library, "WSAGetLastError", w.last_error) && Bind(w.library, "socket", w.open) &&
@@ -84,7 +104,9 @@ void LoadAndStart() {
     runtime::Raise<runtime::EIdStackInitializationFailed>();
   }
   g_winsock = w;
-  std::atexit(CleanUpAtExit);
+  // Where no clean-up can be registered, the system releases the library
+  // and its sockets as the process ends, which is all the clean-up does.
+  static_cast<void>(std::atexit(CleanUpAtExit));
 }
 
 class WinsockCalls final : public SocketCalls {

@@ -37,8 +37,13 @@ int Descriptor(StandardStream stream) {
 
 void PrepareStandardStreams() {
   // A reader that goes away must show up as a failed write, not end the
-  // process.
-  signal(SIGPIPE, SIG_IGN);
+  // process. Where the signal cannot be ignored, blocking it does the same.
+  if (signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    sigprocmask(SIG_BLOCK, &pipe_signal, nullptr);
+  }
   // A standard descriptor left closed by the caller would be handed to the
   // next socket, and the report or "Done" could then go out on the wire.
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

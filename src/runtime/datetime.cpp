@@ -21,7 +21,7 @@ constexpr std::int64_t kLastDay = 2958465;
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const auto yoe = static_cast<unsigned>(y - era * 400);
   const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
   const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
@@ -30,7 +30,7 @@ std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
 void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
   z += 719468;
   const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const auto doe = static_cast<unsigned>(z - era * 146097);
   const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
   const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
   const unsigned mp = (5 * doy + 2) / 153;
@@ -72,7 +72,7 @@ DateTimeParts DecodeDateTime(TDateTime value) {
     Raise<EConvertError>("Invalid date-time value");
   }
   // Half away from zero, as llround would, without needing the maths library.
-  const std::int64_t total = static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+  const auto total = static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
   const std::int64_t date = total / kMillisecondsPerDay;  // truncates towards zero
   std::int64_t ms_of_day = std::llabs(total) % kMillisecondsPerDay;
   if (date < kFirstDay || date > kLastDay) Raise<EConvertError>("Invalid date-time value");

@@ -94,7 +94,7 @@ std::string InOutErrorMessage(int code) {
 
 std::string TrimSystemMessage(std::string text) {
   while (!text.empty()) {
-    const unsigned char last = static_cast<unsigned char>(text.back());
+    const auto last = static_cast<unsigned char>(text.back());
     if (last > ' ' && last != '.' && last != 0x7F) break;
     text.pop_back();
   }

@@ -34,7 +34,8 @@ template <typename E, typename... Args>
 [[noreturn, gnu::noinline]] void Raise(Args&&... args) {
   E error(std::forward<Args>(args)...);
   error.SetRaisedAt(static_cast<const char*>(__builtin_return_address(0)) - 1);
-  throw error;
+  // A named object, so that it knows where it was raised before it is thrown.
+  throw error;  // NOLINT(cert-err09-cpp,cert-err61-cpp)
 }
 
 // A socket call failed; Code() is the Winsock-style error number.

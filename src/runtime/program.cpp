@@ -1,9 +1,8 @@
 #include "runtime/program.h"
 
+#include <cstdlib>
 #include <exception>
 #include <new>
-#include <string>
-#include <string_view>
 
 #include "runtime/console.h"
 #include "runtime/errors.h"
@@ -16,37 +15,37 @@ namespace {
 
 constexpr int kFailureStatus = 1;
 
-void ReportUncaught(std::string_view kind, std::string_view message, const void* raised_at) noexcept {
-  FlushStandardOutput();
-  try {
-    WriteStandardError(
-        ConvertAnsiToOem(UncaughtErrorReport(kind, ModuleFileName(), ModuleOffset(raised_at), message)));
-  } catch (...) {
-    // Building the report needs memory; say at least what happened.
-    WriteStandardError("Exception ");
-    WriteStandardError(kind);
-    WriteStandardError("\r\n\r\n");
+// The C++ runtime ends up here when it cannot even allocate the object of
+// an error it is raising: memory has run out. Report that as any other
+// uncaught error rather than abort.
+[[noreturn]] void ReportTermination() noexcept {
+  if (std::current_exception() == nullptr) {
+    WriteUncaughtErrorReport("EOutOfMemory", "Out of memory", nullptr);
+  } else {
+    WriteUncaughtErrorReport("Exception", "Unknown exception", nullptr);
   }
+  std::_Exit(kFailureStatus);
 }
 
 }  // namespace
 
 int RunConsoleProgram(void (*run)()) {
+  std::set_terminate(ReportTermination);
   try {
     PrepareConsole();
     LoadLocaleFormatSettings();
     run();
   } catch (const Exception& error) {
-    ReportUncaught(error.Kind(), error.Message(), error.RaisedAt());
+    WriteUncaughtErrorReport(error.Kind(), error.Message(), error.RaisedAt());
     return kFailureStatus;
   } catch (const std::bad_alloc&) {
-    ReportUncaught("EOutOfMemory", "Out of memory", nullptr);
+    WriteUncaughtErrorReport("EOutOfMemory", "Out of memory", nullptr);
     return kFailureStatus;
   } catch (const std::exception& error) {
-    ReportUncaught("Exception", error.what(), nullptr);
+    WriteUncaughtErrorReport("Exception", error.what(), nullptr);
     return kFailureStatus;
   } catch (...) {
-    ReportUncaught("Exception", "Unknown exception", nullptr);
+    WriteUncaughtErrorReport("Exception", "Unknown exception", nullptr);
     return kFailureStatus;
   }
   FlushStandardOutput();

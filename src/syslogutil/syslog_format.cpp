@@ -31,7 +31,7 @@ std::string ComputerNameFrom(bool (*query)(char* buffer, std::uint32_t* size)) {
   std::uint32_t size = kNameBufferLength - 1;
   // A name that cannot be had is left empty rather than sent as the
   // buffer's unused bytes; a reported length never reaches past the buffer.
-  if (!query(name.data(), &size)) return std::string();
+  if (!query(name.data(), &size)) return {};
   name.resize(std::min(size, kNameBufferLength));
   return name;
 }

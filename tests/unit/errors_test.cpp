@@ -80,6 +80,14 @@ TEST(Raise, RecordsWhereTheErrorWasRaised) {
   FAIL() << "nothing was raised";
 }
 
+std::string UncaughtErrorReport(std::string_view kind, std::string_view module, std::uint32_t offset,
+                                std::string_view message) {
+  std::string report;
+  ComposeUncaughtErrorReport(kind, module, offset, message,
+                             [&report](std::string_view piece) { report += piece; });
+  return report;
+}
+
 TEST(UncaughtErrorReport, AddsAFullStopOnlyWhereOneIsMissing) {
   const struct {
     const char* message;

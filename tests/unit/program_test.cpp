@@ -23,12 +23,22 @@ template <typename F>
 std::string CapturedStandardError(F run) {
   std::fflush(stderr);
   std::FILE* file = std::tmpfile();
+  if (file == nullptr) {
+    ADD_FAILURE() << "no temporary file";
+    return {};
+  }
   const int saved = dup(2);
-  dup2(fileno(file), 2);
+  if (saved < 0 || dup2(fileno(file), 2) < 0) {
+    ADD_FAILURE() << "cannot redirect standard error";
+    std::fclose(file);
+    if (saved >= 0) close(saved);
+    return {};
+  }
   run();
   std::fflush(stderr);
-  dup2(saved, 2);
+  const bool restored = dup2(saved, 2) >= 0;
   close(saved);
+  if (!restored) ADD_FAILURE() << "cannot restore standard error";
   std::string written;
   std::rewind(file);
   for (int c; (c = std::fgetc(file)) != EOF;) written += static_cast<char>(c);

@@ -4,22 +4,34 @@
 
 namespace runtime {
 
-TDateTime CurrentLocalTime() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
+namespace {
 
-  DateTimeParts parts;
-  parts.year = local.tm_year + 1900;
-  parts.month = local.tm_mon + 1;
-  parts.day = local.tm_mday;
-  parts.hour = local.tm_hour;
-  parts.minute = local.tm_min;
-  // A leap second reads as the last whole second of the minute.
-  parts.second = local.tm_sec > 59 ? 59 : local.tm_sec;
-  parts.millisecond = static_cast<int>(now.tv_nsec / 1000000);
-  return EncodeDateTime(parts);
+class PosixClock final : public Clock {
+ public:
+  ClockReading Read() override {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    // Only a clock beyond the years tm can hold fails here; the zeroed
+    // fields then lie outside the calendar and the conversion says so.
+    localtime_r(&now.tv_sec, &local);
+    ClockReading reading;
+    reading.year = local.tm_year + 1900;
+    reading.month = local.tm_mon + 1;
+    reading.day = local.tm_mday;
+    reading.hour = local.tm_hour;
+    reading.minute = local.tm_min;
+    reading.second = local.tm_sec;
+    reading.nanosecond = now.tv_nsec;
+    return reading;
+  }
+};
+
+}  // namespace
+
+Clock& SystemClock() {
+  static PosixClock clock;
+  return clock;
 }
 
 }  // namespace runtime

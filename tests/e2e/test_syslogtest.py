@@ -3,9 +3,12 @@
 it fails. See harness.py for how they run."""
 
 import os
+import platform
 import pty
+import shutil
 import socket
 import subprocess
+import tempfile
 import time
 import tty
 import unittest
@@ -91,6 +94,23 @@ class ProgramTest(unittest.TestCase):
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as marker:
             marker.sendto(b"marker", ("127.0.0.1", 514))
         self.assertEqual(self.receiver.all(), [b"marker"])
+
+    def test_reports_no_route_to_the_collector(self):
+        # The local route to 127.0.0.1 gives way to one that refuses it.
+        subprocess.run(["ip", "route", "del", "local", "127.0.0.1", "table", "local"], check=True)
+        subprocess.run(["ip", "route", "add", "unreachable", "127.0.0.1/32", "table", "local"], check=True)
+        try:
+            result = run_program()
+        finally:
+            subprocess.run(["ip", "route", "del", "unreachable", "127.0.0.1/32", "table", "local"], check=True)
+            subprocess.run(["ip", "route", "add", "local", "127.0.0.1", "dev", "lo", "table", "local",
+                            "proto", "kernel", "scope", "host", "src", "127.0.0.1"], check=True)
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        report = REPORT.match(result.stderr)
+        self.assertIsNotNone(report, result.stderr)
+        self.assertEqual(report.group(1), b"EIdSocketError")
+        self.assertEqual(report.group(4), b"Socket Error # 10065\r\nNo route to host.")
+        self.assertEqual(self.receiver.all(), [])
 
     def test_a_failure_in_a_later_pass_keeps_what_was_sent(self):
         # The packet filter lets three datagrams to port 514 out and refuses
@@ -193,6 +213,57 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(report.group(4), b"I/O error 1237.")
         self.assertRaisedIn(report.group(3), "runtime::WriteConsoleLine")
         self.assertEqual(len(self.receiver.all()), 8, "all eight were sent before the failure")
+
+
+class HangUpTest(unittest.TestCase):
+    """A terminal that goes away while the program waits to write "Done"."""
+
+    def setUp(self):
+        self.receiver = h.Receiver()
+        self.addCleanup(self.receiver.close)
+
+    @unittest.skipIf(WINE, "a Linux terminal is not a Windows console")
+    def test_reports_the_hang_up_and_names_the_program_whose_file_went(self):
+        for what_happens in ("deleted", "replaced"):
+            with self.subTest(program_file=what_happens), tempfile.TemporaryDirectory() as folder:
+                program = os.path.join(folder, h.program_name())
+                shutil.copy2(h.PROGRAM, program)
+                master, slave = pty.openpty()
+                os.set_blocking(slave, False)
+                fill_until_full(slave)
+                os.set_blocking(slave, True)
+                process = subprocess.Popen([program], stdout=slave, stderr=subprocess.PIPE,
+                                           env={"LC_ALL": "C", "TZ": "UTC"})
+                os.close(slave)
+                try:
+                    h.wait_for(lambda: blocked_in_write(process.pid), "the program to wait on the terminal")
+                    if what_happens == "deleted":
+                        os.unlink(program)
+                    else:
+                        shutil.copy2(h.PROGRAM, program + ".new")
+                        os.replace(program + ".new", program)
+                finally:
+                    os.close(master)  # the hang-up
+                status = process.wait(h.RUN_TIMEOUT)
+                stderr = process.stderr.read()
+                process.stderr.close()
+                self.assertEqual(status, 1)
+                report = REPORT.match(stderr)
+                self.assertIsNotNone(report, stderr)
+                self.assertEqual(report.group(1), b"EInOutError")
+                self.assertEqual(report.group(2), h.program_name().encode())
+                self.assertEqual(report.group(4), b"I/O error 31.")
+                self.assertEqual(len(self.receiver.all()), 8, "all eight were sent before the failure")
+
+
+def blocked_in_write(pid):
+    """Whether the process sleeps in write(2)."""
+    number = {"x86_64": "1", "i686": "4", "aarch64": "64", "armv7l": "4", "s390x": "4"}[platform.machine()]
+    try:
+        with open(f"/proc/{pid}/syscall") as syscall:
+            return syscall.read().split()[0] == number
+    except (OSError, IndexError):
+        return False
 
 
 def fill_until_full(fd):

@@ -58,8 +58,8 @@ TEST_F(SendSyslogTest, SendsPriHeaderTimeAndMessage) {
     int severity;
     int facility;
     const char* prefix;
-  } cases[] = {{0, 0, "<0>"},    {7, 0, "<7>"}, {3, 1, "<11>"},
-               {5, 23, "<189>"}, {9, 0, "<9>"}, {-1, 0, "<-1>"}};
+  } cases[] = {{0, 0, "<0>"}, {7, 0, "<7>"},  {3, 1, "<11>"}, {5, 23, "<189>"},
+               {9, 0, "<9>"}, {9, 1, "<17>"}, {-1, 0, "<-1>"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prefix);
     const double before = runtime::CurrentLocalTime();
@@ -257,6 +257,27 @@ TEST_F(SendSyslogTest, LeavesNoDescriptorOpenWhetherItSucceedsOrFails) {
   }
   EXPECT_EQ(testsupport::OpenDescriptorCount(), before);
   EXPECT_EQ(receiver().ReceiveAll().size(), 50u);
+}
+
+// A name server that never answers: the system's resolver gives up, and
+// that reads as a failure to try again later, not as an unknown host.
+TEST_F(SendSyslogTest, ReportsANameServerThatDoesNotAnswer) {
+  UdpReceiver silent_server(53);
+  testsupport::ScopedNameServer name_server("127.0.0.1");
+  ScriptedSocketCalls calls(&net::SystemSocketCalls());
+  net::ScopedSocketCalls use(calls);
+  EXPECT_EQ(SocketErrorFor("collector.example").Message(), "Socket Error # 11002\r\n");
+  EXPECT_EQ(std::count(calls.log.begin(), calls.log.end(), "open"), 0) << "a socket was opened";
+  // The question did reach the server.
+  EXPECT_TRUE(silent_server.Receive(0));
+}
+
+// A route that refuses the collector's address, as a router's would.
+TEST_F(SendSyslogTest, ReportsNoRouteToTheCollector) {
+  testsupport::ScopedUnreachableRoute unreachable;
+  const auto error = SocketErrorFor("127.0.0.1");
+  EXPECT_EQ(error.Message(), "Socket Error # 10065\r\nNo route to host.");
+  EXPECT_FALSE(receiver().Receive(200));
 }
 
 }  // namespace

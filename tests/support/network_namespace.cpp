@@ -46,6 +46,19 @@ void RemoveLoopbackAddress(int fd) {
   }
 }
 
+// Lays a file holding text over target, inside this mount namespace only.
+void MountText(const char* target, const std::string& text) {
+  char path[] = "/tmp/syslogtest-etc-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) throw std::runtime_error(SystemError("mkstemp"));
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  const bool mounted = written && mount(path, target, nullptr, MS_BIND, nullptr) == 0;
+  const std::string problem = mounted ? "" : SystemError((std::string("bind-mounting ") + target).c_str());
+  unlink(path);
+  if (!mounted) throw std::runtime_error(problem);
+}
+
 // Name lookups inside the namespace read only the hosts file: no test may
 // depend on a DNS server, and an unknown name must fail the same way on
 // every machine.
@@ -53,16 +66,7 @@ void UseOnlyTheHostsFile() {
   if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
     throw std::runtime_error(SystemError("making mounts private"));
   }
-  char path[] = "/tmp/syslogtest-nsswitch-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) throw std::runtime_error(SystemError("mkstemp"));
-  const char text[] = "hosts: files\n";
-  const bool written = write(fd, text, sizeof text - 1) == static_cast<ssize_t>(sizeof text - 1);
-  close(fd);
-  const bool mounted = written && mount(path, "/etc/nsswitch.conf", nullptr, MS_BIND, nullptr) == 0;
-  const std::string problem = mounted ? "" : SystemError("bind-mounting nsswitch.conf");
-  unlink(path);
-  if (!mounted) throw std::runtime_error(problem);
+  MountText("/etc/nsswitch.conf", "hosts: files\n");
 }
 
 std::string EnterPrivateNamespace() {
@@ -79,6 +83,40 @@ std::string EnterPrivateNamespace() {
 }  // namespace
 
 bool RunsAsRoot() { return geteuid() == 0; }
+
+// The C library sees the changed files at its next lookup.
+ScopedNameServer::ScopedNameServer(const char* server_address) {
+  MountText("/etc/resolv.conf",
+            std::string("nameserver ") + server_address + "\noptions timeout:1 attempts:1\n");
+  try {
+    // In place of the hosts-only one, which cannot be mounted over.
+    if (umount("/etc/nsswitch.conf") != 0) throw std::runtime_error(SystemError("unmounting nsswitch.conf"));
+    MountText("/etc/nsswitch.conf", "hosts: dns\n");
+  } catch (...) {
+    umount("/etc/resolv.conf");
+    throw;
+  }
+}
+
+ScopedUnreachableRoute::ScopedUnreachableRoute() {
+  if (std::system("ip route del local 127.0.0.1 table local && "
+                  "ip route add unreachable 127.0.0.1/32 table local") != 0) {
+    throw std::runtime_error("cannot make 127.0.0.1 unreachable");
+  }
+}
+
+ScopedUnreachableRoute::~ScopedUnreachableRoute() {
+  if (std::system("ip route del unreachable 127.0.0.1/32 table local && "
+                  "ip route add local 127.0.0.1 dev lo table local proto kernel scope host src 127.0.0.1") !=
+      0) {
+    ADD_FAILURE() << "cannot give 127.0.0.1 its route back";
+  }
+}
+
+ScopedNameServer::~ScopedNameServer() {
+  umount("/etc/resolv.conf");
+  if (umount("/etc/nsswitch.conf") == 0) MountText("/etc/nsswitch.conf", "hosts: files\n");
+}
 
 const std::string& NamespaceProblem() {
   static const std::string problem = EnterPrivateNamespace();

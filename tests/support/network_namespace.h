@@ -10,6 +10,28 @@ namespace testsupport {
 // (without any address, so that nothing can be sent).
 void SetLoopback(bool up);
 
+// Makes name lookups in the namespace ask a DNS server at server_address
+// (port 53) for as long as this object lives, with a one-second timeout and
+// one try; then only the hosts file again.
+class ScopedNameServer {
+ public:
+  explicit ScopedNameServer(const char* server_address);
+  ~ScopedNameServer();
+  ScopedNameServer(const ScopedNameServer&) = delete;
+  ScopedNameServer& operator=(const ScopedNameServer&) = delete;
+};
+
+// Replaces the namespace's local route to 127.0.0.1 by an unreachable one,
+// so that sending there fails as with no route to the host, and puts it
+// back when it goes.
+class ScopedUnreachableRoute {
+ public:
+  ScopedUnreachableRoute();
+  ~ScopedUnreachableRoute();
+  ScopedUnreachableRoute(const ScopedUnreachableRoute&) = delete;
+  ScopedUnreachableRoute& operator=(const ScopedUnreachableRoute&) = delete;
+};
+
 // What stops the namespace from being made, or "" once the test process
 // runs inside one.
 const std::string& NamespaceProblem();

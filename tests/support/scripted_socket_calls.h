@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ class ScriptedSocketCalls final : public net::SocketCalls {
   explicit ScriptedSocketCalls(net::SocketCalls* real = nullptr) : real_(real) {}
 
   std::vector<std::string> log;
+  std::vector<std::string> payloads;  // what each send was given, whether it succeeds or not
+  std::function<void()> on_start;     // runs as the stack starts, before it can fail
   bool fail_start = false;
   int resolve_error = 0;
   net::IPv4Address resolved_address{{127, 0, 0, 9}};
@@ -26,6 +29,7 @@ class ScriptedSocketCalls final : public net::SocketCalls {
 
   void StartStack() override {
     log.push_back("start");
+    if (on_start) on_start();
     if (fail_start) runtime::Raise<runtime::EIdStackInitializationFailed>();
     if (real_) real_->StartStack();
   }
@@ -56,6 +60,7 @@ class ScriptedSocketCalls final : public net::SocketCalls {
     std::snprintf(line, sizeof line, "send %zu to %u.%u.%u.%u:%u", size, address.bytes[0], address.bytes[1],
                   address.bytes[2], address.bytes[3], port);
     log.push_back(line);
+    payloads.emplace_back(data, size);
     if (send_error != 0 && ++sends_ >= failing_send) {
       *error = send_error;
       return -1;

@@ -89,4 +89,58 @@ TEST(DateTime, RefusesValuesOutsideTheCalendar) {
   EXPECT_THROW(EncodeDateTime({0, 1, 1, 0, 0, 0, 0}), runtime::EConvertError);
 }
 
+TEST(DateTime, KnowsTheLengthOfEveryMonthAndTheLeapYearRule) {
+  const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  for (int month = 1; month <= 12; ++month) {
+    SCOPED_TRACE(month);
+    const int last = lengths[month - 1];
+    EXPECT_EQ(DecodeDateTime(EncodeDateTime({2001, month, last, 0, 0, 0, 0})).day, last);
+    EXPECT_THROW(EncodeDateTime({2001, month, last + 1, 0, 0, 0, 0}), runtime::EConvertError);
+    // The day after the last is the first of the next month.
+    const DateTimeParts next = DecodeDateTime(EncodeDateTime({2001, month, last, 0, 0, 0, 0}) + 1);
+    EXPECT_EQ(next.day, 1);
+    EXPECT_EQ(next.month, month % 12 + 1);
+  }
+  // Every fourth year, but not every hundredth, unless every four hundredth.
+  const struct {
+    int year;
+    bool leap;
+  } years[] = {{2000, true}, {1900, false}, {2004, true}, {2100, false},
+               {2400, true}, {2001, false}, {4, true}};
+  for (const auto& y : years) {
+    SCOPED_TRACE(y.year);
+    if (y.leap) {
+      EXPECT_EQ(DecodeDateTime(EncodeDateTime({y.year, 2, 29, 0, 0, 0, 0})).day, 29);
+      EXPECT_EQ(DecodeDateTime(EncodeDateTime({y.year, 2, 28, 0, 0, 0, 0}) + 1).day, 29);
+    } else {
+      EXPECT_THROW(EncodeDateTime({y.year, 2, 29, 0, 0, 0, 0}), runtime::EConvertError);
+      EXPECT_EQ(DecodeDateTime(EncodeDateTime({y.year, 2, 28, 0, 0, 0, 0}) + 1).month, 3);
+    }
+  }
+}
+
+// The range is years 1 to 9999, to the last millisecond and not one more.
+TEST(DateTime, EndsExactlyAtTheEndsOfTheRange) {
+  const double first = EncodeDateTime({1, 1, 1, 0, 0, 0, 0});
+  const double last = EncodeDateTime({9999, 12, 31, 23, 59, 59, 999});
+  EXPECT_DOUBLE_EQ(first, -693593.0);
+  EXPECT_DOUBLE_EQ(last, 2958465.0 + 86399999.0 / 86400000);
+  const DateTimeParts end = DecodeDateTime(last);
+  EXPECT_EQ(end.year, 9999);
+  EXPECT_EQ(end.millisecond, 999);
+  EXPECT_EQ(DecodeDateTime(first).year, 1);
+  EXPECT_EQ(DecodeDateTime(-693593.5).hour, 12);  // a time of day on the first day
+  // Half a millisecond later rounds into year 10000; a day earlier is year 0.
+  EXPECT_THROW(DecodeDateTime(2958466.0 - 0.4 / 86400000), runtime::EConvertError);
+  EXPECT_THROW(DecodeDateTime(-693594.0), runtime::EConvertError);
+  EXPECT_THROW(EncodeDateTime({10000, 1, 1, 0, 0, 0, 0}), runtime::EConvertError);
+  EXPECT_THROW(EncodeDateTime({1, 1, 0, 0, 0, 0, 0}), runtime::EConvertError);
+  // Each field refuses the first value past its range.
+  const DateTimeParts past[] = {
+      {2012, 13, 1, 0, 0, 0, 0}, {2012, 0, 1, 0, 0, 0, 0},    {2012, 1, 1, 0, 60, 0, 0},
+      {2012, 1, 1, 0, 0, 60, 0}, {2012, 1, 1, 0, 0, 0, 1000}, {2012, 1, 1, -1, 0, 0, 0},
+      {2012, 1, 1, 0, -1, 0, 0}, {2012, 1, 1, 0, 0, -1, 0},   {2012, 1, 1, 0, 0, 0, -1}};
+  for (const DateTimeParts& p : past) EXPECT_THROW(EncodeDateTime(p), runtime::EConvertError);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "runtime/report.h"
@@ -35,6 +36,88 @@ TEST(SocketErrorMessage, GivesTheCodeAndItsFixedText) {
     EXPECT_EQ(error.Kind(), "EIdSocketError");
     EXPECT_EQ(error.Message(), c.expected);
     EXPECT_EQ(error.Code(), c.code);
+  }
+}
+
+// Every row of the socket error table, as collectors and users compare
+// them byte for byte.
+TEST(SocketErrorText, HoldsEveryCodeWithItsExactText) {
+  const struct {
+    int code;
+    const char* text;
+  } rows[] = {
+      {10004, "Interrupted system call."},
+      {10009, "Bad file number."},
+      {10013, "Access denied."},
+      {10014, "Bad address."},
+      {10022, "Invalid argument."},
+      {10024, "Too many open files."},
+      {10035, "Operation would block. "},
+      {10036, "Operation now in progress."},
+      {10037, "Operation already in progress."},
+      {10038, "Socket operation on non-socket."},
+      {10039, "Destination address required."},
+      {10040, "Message too long."},
+      {10041, "Protocol wrong type for socket."},
+      {10042, "Bad protocol option."},
+      {10043, "Protocol not supported."},
+      {10044, "Socket type not supported."},
+      {10045, "Operation not supported on socket."},
+      {10046, "Protocol family not supported."},
+      {10047, "Address family not supported by protocol family."},
+      {10048, "Address already in use."},
+      {10049, "Cannot assign requested address."},
+      {10050, "Network is down."},
+      {10051, "Network is unreachable."},
+      {10052, "Net dropped connection or reset."},
+      {10053, "Software caused connection abort."},
+      {10054, "Connection reset by peer."},
+      {10055, "No buffer space available."},
+      {10056, "Socket is already connected."},
+      {10057, "Socket is not connected."},
+      {10058, "Cannot send or receive after socket is closed."},
+      {10059, "Too many references, cannot splice."},
+      {10060, "Connection timed out."},
+      {10061, "Connection refused."},
+      {10062, "Too many levels of symbolic links."},
+      {10063, "File name too long."},
+      {10064, "Host is down."},
+      {10065, "No route to host."},
+      {10066, "Directory not empty"},
+      {11001, "Host not found."},
+  };
+  int with_text = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.code);
+    EXPECT_STREQ(SocketErrorText(row.code), row.text);
+    EXPECT_EQ(SocketErrorMessage(row.code),
+              std::string("Socket Error # ") + std::to_string(row.code) + "\r\n" + row.text);
+  }
+  // No other code in the range has a text.
+  for (int code = 10000; code <= 11999; ++code) {
+    if (*SocketErrorText(code) != '\0') ++with_text;
+  }
+  EXPECT_EQ(with_text, static_cast<int>(std::size(rows)));
+}
+
+// Every row of the I/O error table; other codes are given as a number.
+TEST(InOutErrorMessage, HoldsEveryCodeWithItsExactText) {
+  const struct {
+    int code;
+    const char* text;
+  } rows[] = {
+      {2, "File not found"},          {3, "Invalid filename"},          {4, "Too many open files"},
+      {5, "File access denied"},      {100, "Read beyond end of file"}, {101, "Disk full"},
+      {106, "Invalid numeric input"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.code);
+    EXPECT_EQ(InOutErrorMessage(row.code), row.text);
+    EXPECT_EQ(EInOutError(row.code).Message(), row.text);
+  }
+  for (const int code : {0, 1, 6, 31, 99, 102, 105, 107, 112, 1237}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(InOutErrorMessage(code), "I/O error " + std::to_string(code));
   }
 }
 

@@ -48,6 +48,16 @@ TEST(FormatDateTime, FollowsThePatternRules) {
       // Case does not matter, and other characters pass through.
       {"Dd mM Yy", june, "19 06 12"},
       {"[ok] -- !", june, "[ok] -- !"},
+      // Runs longer than the listed ones read as the longest listed form.
+      {"mmmm", june, "Jun"},
+      {"MMMMM", june, "Jun"},
+      {"hhh", march, "07"},
+      {"ddd", march, "05"},
+      {"sss", march, "09"},
+      {"zzzz", march, "007"},
+      {"yyy", march, "2012"},
+      {"yyyyyy", march, "2012"},
+      {"hhh:mmm", march, "07:Mar"},
       {"", june, ""},
   };
   for (const FormatCase& c : cases) {

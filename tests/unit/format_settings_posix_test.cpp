@@ -61,6 +61,18 @@ TEST_F(LocaleEnvironment, ReadsMonthNamesAndSeparatorsOfRealLocales) {
        "d\xC3\xA9"
        "c.",
        "/", ":"},
+      // Nothing between the first two fields: no separator at all
+      // (%OC%Oy年%B%Od日, and %p%I.%M.%S %Z).
+      {"lzh_TW", " \xE4\xB8\x89 ", "\xE5\x8D\x81\xE4\xBA\x8C", "", ":"},
+      {"te_IN.UTF-8", "\xE0\xB0\xAE\xE0\xB0\xBE\xE0\xB0\xB0\xE0\xB1\x8D\xE0\xB0\x9A\xE0\xB0\xBF",
+       "\xE0\xB0\xA1\xE0\xB0\xBF\xE0\xB0\xB8\xE0\xB1\x86\xE0\xB0\x82", "-", ""},
+      // Composite conversions give their own separators: %F and %r.
+      {"nan_TW@latin", "3g", "12g", "-", ":"},
+      // Flags on the fields: %-d.%-m.%Y.
+      {"cs_CZ.UTF-8",
+       "b\xC5\x99"
+       "e",
+       "pro", ".", ":"},
       // Separators of several bytes cannot be one character: the defaults hold.
       {"ja_JP.UTF-8", " 3\xE6\x9C\x88", "12\xE6\x9C\x88", "/", ":"},
       // An unknown locale gives the defaults.
@@ -78,6 +90,11 @@ TEST_F(LocaleEnvironment, ReadsMonthNamesAndSeparatorsOfRealLocales) {
 }
 
 TEST_F(LocaleEnvironment, TakesLcAllThenLcTimeThenLang) {
+  // None of the three set: the C locale's conventions, which are the defaults.
+  const runtime::FormatSettings defaults = runtime::ReadUserFormatSettings();
+  EXPECT_EQ(defaults.short_month_names, runtime::FormatSettings().short_month_names);
+  EXPECT_EQ(defaults.date_separator, "/");
+  EXPECT_EQ(defaults.time_separator, ":");
   setenv("LANG", "de_DE.UTF-8", 1);
   EXPECT_EQ(runtime::ReadUserFormatSettings().short_month_names[11], "Dez");
   setenv("LC_TIME", "fi_FI.UTF-8", 1);

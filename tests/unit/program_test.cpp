@@ -7,44 +7,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "runtime/console.h"
 #include "runtime/errors.h"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "support/captured_output.h"
 
 namespace {
-
-// Everything written to standard error while run runs, byte for byte (a
-// text-mode capture would hide the carriage returns).
-template <typename F>
-std::string CapturedStandardError(F run) {
-  std::fflush(stderr);
-  std::FILE* file = std::tmpfile();
-  if (file == nullptr) {
-    ADD_FAILURE() << "no temporary file";
-    return {};
-  }
-  const int saved = dup(2);
-  if (saved < 0 || dup2(fileno(file), 2) < 0) {
-    ADD_FAILURE() << "cannot redirect standard error";
-    std::fclose(file);
-    if (saved >= 0) close(saved);
-    return {};
-  }
-  run();
-  std::fflush(stderr);
-  const bool restored = dup2(saved, 2) >= 0;
-  close(saved);
-  if (!restored) ADD_FAILURE() << "cannot restore standard error";
-  std::string written;
-  std::rewind(file);
-  for (int c; (c = std::fgetc(file)) != EOF;) written += static_cast<char>(c);
-  std::fclose(file);
-  return written;
-}
 
 // The report with the module's name as "MODULE" and its location, when it
 // is eight upper-case hexadecimal digits, as "XXXXXXXX".
@@ -88,10 +55,35 @@ TEST(RunConsoleProgram, ReportsWhateverLeavesTheRunAndExitsWithOne) {
   for (const ProgramCase& c : cases) {
     SCOPED_TRACE(c.name);
     int status = -1;
-    const std::string written = CapturedStandardError([&] { status = runtime::RunConsoleProgram(c.run); });
+    const std::string written = CapturedOutput({2}, [&] { status = runtime::RunConsoleProgram(c.run); });
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(Generalized(written), c.report);
   }
+}
+
+// What standard output holds goes out before the report, never after it
+// or into it.
+TEST(RunConsoleProgram, WritesStandardOutputBeforeTheReport) {
+  int status = -1;
+  const std::string written = CapturedOutput({1, 2}, [&] {
+    status = runtime::RunConsoleProgram([] {
+      runtime::WriteConsoleLine("Done");
+      runtime::Raise<runtime::EIdNotAllBytesSent>();
+    });
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(
+      Generalized(written),
+      "Done\r\nException EIdNotAllBytesSent in module MODULE at XXXXXXXX.\r\nNot all bytes sent.\r\n\r\n");
+}
+
+// On success what standard output holds goes out as the run ends, once.
+TEST(RunConsoleProgram, WritesStandardOutputOnceAtTheEnd) {
+  int status = -1;
+  const std::string written = CapturedOutput(
+      {1, 2}, [&] { status = runtime::RunConsoleProgram([] { runtime::WriteConsoleLine("Done"); }); });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(written, "Done\r\n");
 }
 
 }  // namespace

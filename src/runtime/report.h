@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 namespace runtime {
@@ -20,14 +21,14 @@ void WriteUncaughtErrorReport(std::string_view kind, std::string_view message,
 template <typename Sink>
 void ComposeUncaughtErrorReport(std::string_view kind, std::string_view module, std::uint32_t offset,
                                 std::string_view message, Sink&& sink) {
-  char location[8];
-  for (int digit = 7; digit >= 0; --digit, offset >>= 4U) location[digit] = "0123456789ABCDEF"[offset & 0xFU];
+  char location[9];
+  if (std::snprintf(location, sizeof location, "%08X", static_cast<unsigned>(offset)) != 8) location[0] = '\0';
   sink("Exception ");
   sink(kind);
   sink(" in module ");
   sink(module);
   sink(" at ");
-  sink(std::string_view(location, sizeof location));
+  sink(location);
   sink(".\r\n");
   sink(message);
   if (!message.empty() && message.back() != '.') sink(".");

@@ -109,7 +109,7 @@ def set_loopback(up):
         subprocess.run(["ip", "addr", "flush", "dev", "lo"], check=True)
 
 
-def run_program(*args, env=None, **kwargs):
+def run_program(*args, env=None, program=None, **kwargs):
     environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C", "TZ": "UTC"}
     if WINE:
         for name in ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "HOME"):
@@ -118,11 +118,12 @@ def run_program(*args, env=None, **kwargs):
     environment.update(env or {})
     kwargs.setdefault("stdout", subprocess.PIPE)
     kwargs.setdefault("stderr", subprocess.PIPE)
-    return subprocess.run(program_command(*args), env=environment, timeout=RUN_TIMEOUT, **kwargs)
+    return subprocess.run(program_command(*args, program=program), env=environment, timeout=RUN_TIMEOUT, **kwargs)
 
 
-def program_command(*args):
-    return ["wine", PROGRAM, *args] if WINE else [PROGRAM, *args]
+def program_command(*args, program=None):
+    program = program or PROGRAM
+    return ["wine", program, *args] if WINE else [program, *args]
 
 
 class Receiver:

@@ -163,6 +163,24 @@ class ProgramTest(unittest.TestCase):
         self.assertRaisedIn(report.group(3), "RaiseLoadError")
         self.assertEqual(self.receiver.all(), [])
 
+    @unittest.skipUnless(WINE, "only Windows loads its socket library at run time")
+    def test_loads_the_socket_library_only_from_the_system_folder(self):
+        """A ws2_32.dll beside the program, in the current folder and on PATH,
+        whose stack would never start, and native DLLs preferred."""
+        with tempfile.TemporaryDirectory() as folder:
+            program = shutil.copy(h.PROGRAM, folder)
+            shutil.copy(os.environ["SYSLOGTEST_PLANTED_DLL"], os.path.join(folder, "ws2_32.dll"))
+            load_by_name = shutil.copy(os.environ["SYSLOGTEST_LOAD_BY_NAME"], folder)
+            overrides = os.environ.get("WINEDLLOVERRIDES", "")
+            env = {"WINEDLLOVERRIDES": overrides + ";ws2_32=n,b", "PATH": folder + ":" + os.environ["PATH"]}
+            control = run_program(env=env, program=load_by_name, cwd=folder)
+            self.assertEqual(control.returncode, 3, "a load by bare name finds the planted DLL")
+            before = datetime.now(timezone.utc)
+            result = run_program(env=env, program=program, cwd=folder)
+            after = datetime.now(timezone.utc)
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"Done\r\n", b""))
+        self.assertEightMessages(before, after)
+
     def test_a_lost_reader_is_not_a_failure(self):
         """A pipe without a reader, a full device and a closed descriptor."""
         read_end, write_end = os.pipe()

@@ -18,12 +18,21 @@ add_test(NAME unit_tests COMMAND unit_tests)
 set_tests_properties(unit_tests PROPERTIES
   FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}" RESOURCE_LOCK wineserver)
 
+# A DLL named like the socket library, to be planted beside the program,
+# and a program that loads that library by its bare name, to show that the
+# planted one would be found.
+add_library(planted_ws2_32 SHARED wine/planted_ws2_32.cpp)
+set_target_properties(planted_ws2_32 PROPERTIES PREFIX "" OUTPUT_NAME ws2_32)
+target_link_options(planted_ws2_32 PRIVATE -Wl,--kill-at -static-libgcc)
+add_executable(load_by_name wine/load_by_name.cpp)
+
 foreach(suite IN ITEMS syslogtest collector)
   add_test(NAME e2e_${suite}
     COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_${suite}.py
             --program $<TARGET_FILE:syslogtest> --wine)
   set_tests_properties(e2e_${suite} PROPERTIES
-    FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}" RESOURCE_LOCK wineserver)
+    FIXTURES_REQUIRED wine RESOURCE_LOCK wineserver
+    ENVIRONMENT "${wine_environment};SYSLOGTEST_PLANTED_DLL=$<TARGET_FILE:planted_ws2_32>;SYSLOGTEST_LOAD_BY_NAME=$<TARGET_FILE:load_by_name>")
 endforeach()
 
 add_test(NAME executable

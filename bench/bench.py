@@ -4,7 +4,7 @@
 Runs in a network namespace of its own, with a receiver on 127.0.0.1:514
 that drains everything sent; nothing leaves the namespace.
 
-    python3 bench.py --syslogtest PATH --floor PATH [--runs N]
+    python3 bench.py --syslogtest PATH --floor PATH [--unhardened PATH] [--runs N]
 """
 
 import argparse
@@ -113,6 +113,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--syslogtest", required=True)
     parser.add_argument("--floor", required=True)
+    parser.add_argument("--unhardened", help="the same program built without hardening")
     parser.add_argument("--runs", type=int, default=300)
     args = parser.parse_args()
 
@@ -121,6 +122,7 @@ def main():
     contenders = [
         ("floor (C, same system calls)", [[os.path.abspath(args.floor)]]),
         ("syslogtest", [[os.path.abspath(args.syslogtest)]]),
+        *([("syslogtest, not hardened", [[os.path.abspath(args.unhardened)]])] if args.unhardened else []),
         ("logger x 8", logger_commands()),
     ]
     results = [(name, measure(commands, args.runs)) for name, commands in contenders]

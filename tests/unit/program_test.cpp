@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -84,6 +86,30 @@ TEST(RunConsoleProgram, WritesStandardOutputOnceAtTheEnd) {
       {1, 2}, [&] { status = runtime::RunConsoleProgram([] { runtime::WriteConsoleLine("Done"); }); });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(written, "Done\r\n");
+}
+
+// Where the C++ runtime cannot allocate even the error it is raising, it
+// ends in std::terminate: that is out of memory too, reported in full. The
+// dying run writes its report into a file, which works alike on every
+// platform's death tests.
+TEST(RunConsoleProgramDeathTest, ReportsTerminationAsOutOfMemory) {
+  const char* const path = "terminate-report.txt";
+  std::remove(path);
+  EXPECT_EXIT(
+      {
+        std::FILE* report = std::fopen(path, "wb");
+        if (report == nullptr || dup2(fileno(report), 2) < 0) std::_Exit(3);
+        runtime::RunConsoleProgram([] { std::terminate(); });
+      },
+      ::testing::ExitedWithCode(1), "");
+  std::FILE* report = std::fopen(path, "rb");
+  ASSERT_NE(report, nullptr);
+  std::string written;
+  for (int c; (c = std::fgetc(report)) != EOF;) written += static_cast<char>(c);
+  std::fclose(report);
+  std::remove(path);
+  EXPECT_EQ(Generalized(written),
+            "Exception EOutOfMemory in module MODULE at 00000000.\r\nOut of memory.\r\n\r\n");
 }
 
 }  // namespace

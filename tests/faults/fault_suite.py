@@ -1,0 +1,332 @@
+#!/usr/bin/env python3
+"""Runs the program under every fault a user can meet, and checks that each
+run keeps its promise: exit status 0 with all eight datagrams, byte for
+byte and in order, or exit status 1 with a report of the exact shape; the
+datagrams sent before a failure stay sent and none follow it; never a
+signal, never a hang.
+
+    python3 fault_suite.py --program PATH --failing-malloc PATH
+
+The faults, each alone in a run:
+  - every system call the program makes failing at each of its occurrences
+    with each error number it can plausibly return (strace --inject);
+  - the Nth allocation failing, and the Nth and every later one, for every
+    N up to past the run's total (a preload library of the suite's own),
+    and libfiu's own failure points (fiu-run);
+  - data limits from the smallest at which the program exists upward, too
+    few descriptors, and closed, full or broken standard streams.
+
+Runs in network and host-name namespaces of its own (as root), with a
+receiver on 127.0.0.1:514. Prints one line with the runs tried and the
+runs that held, and fails on any violation.
+"""
+
+import argparse
+import collections
+import errno
+import os
+import re
+import resource
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness as h  # noqa: E402  (the namespaces and the report's shape)
+
+TIMEOUT = 15  # seconds; a run takes milliseconds, under strace a little more
+KINDS = {
+    b"EIdSocketError": rb"Socket Error # -?\d+\r\n[^\r\n]*",
+    b"EIdInvalidSocket": rb"Cannot allocate socket\.",
+    b"EIdPackageSizeTooBig": rb"Package Size Too Big\.",
+    b"EIdNotAllBytesSent": rb"Not all bytes sent\.",
+    b"EOutOfMemory": rb"Out of memory\.",
+    b"EInOutError": rb"(I/O error \d+|File not found|Invalid filename|Too many open files|File access denied"
+                    rb"|Read beyond end of file|Disk full|Invalid numeric input)\.",
+    b"EConvertError": rb"(Invalid argument to date encode|Invalid date-time value)\.",
+}
+
+# The run's environment: a locale and a time zone that are read from files,
+# so that their reads can fail too. Where they cannot be read the C library
+# gives the C locale and UTC, so both readings are accepted.
+ENVIRONMENT = {"PATH": "/usr/bin:/bin", "LC_ALL": "de_DE.UTF-8", "TZ": "Europe/Helsinki"}
+SETTINGS = [h.LOCALES["de_DE.UTF-8"], h.LOCALES["C"]]
+
+E = errno
+PLAUSIBLE_ERRORS = {
+    "socket": [E.EMFILE, E.ENFILE, E.ENOBUFS, E.ENOMEM, E.EACCES, E.EAFNOSUPPORT, E.EPROTONOSUPPORT],
+    "setsockopt": [E.ENOMEM, E.ENOBUFS, E.EINVAL, E.ENOPROTOOPT, E.EBADF],
+    "sendto": [E.ENETUNREACH, E.EHOSTUNREACH, E.ENETDOWN, E.ENOBUFS, E.ENOMEM, E.EAGAIN, E.EMSGSIZE,
+               E.EPERM, E.EACCES, E.EINTR, E.ECONNREFUSED, E.EINVAL],
+    "shutdown": [E.ENOTCONN, E.EBADF, E.EINVAL],
+    "close": [E.EIO, E.EINTR, E.EBADF],
+    "write": [E.EIO, E.ENOSPC, E.EPIPE, E.EAGAIN, E.EINTR, E.EBADF, E.EDQUOT, E.EFBIG],
+    "ioctl": [E.ENOTTY, E.EIO, E.EBADF, E.EINVAL],
+    "fcntl": [E.EBADF, E.EINVAL, E.EINTR],
+    "uname": [E.EFAULT, E.EPERM],
+    "rt_sigaction": [E.EINVAL, E.EFAULT],
+    "rt_sigprocmask": [E.EINVAL, E.EFAULT],
+    "openat": [E.ENOENT, E.EACCES, E.EMFILE, E.ENFILE, E.ENOMEM, E.EIO, E.ELOOP],
+    "open": [E.ENOENT, E.EACCES, E.EMFILE, E.ENFILE, E.ENOMEM, E.EIO],
+    "read": [E.EIO, E.EINTR],
+    "pread64": [E.EIO, E.EINTR],
+    "newfstatat": [E.EIO, E.ENOMEM, E.EACCES, E.EOVERFLOW],
+    "fstat": [E.EIO, E.ENOMEM, E.EOVERFLOW],
+    "mmap": [E.ENOMEM, E.EAGAIN, E.EACCES],
+    "munmap": [E.EINVAL, E.ENOMEM],
+    "brk": [E.ENOMEM],
+    "mprotect": [E.ENOMEM, E.EACCES],
+    "readlink": [E.ENOENT, E.EACCES, E.ENAMETOOLONG, E.EIO],
+    "lseek": [E.EINVAL, E.EIO],
+    "getrandom": [E.ENOSYS, E.EAGAIN, E.EINTR],
+}
+DEFAULT_ERRORS = [E.EIO, E.ENOMEM, E.EINVAL]
+# Not failed with an error number: the kernel never fails brk that way (it
+# hands back the old break, which data limits bring about for real), and a
+# futex wake of a single-threaded process cannot fail at all; the C library
+# takes either as memory corruption. execve and exit have nothing after them.
+NOT_INJECTED = {"execve", "exit_group", "exit", "brk", "futex"}
+# The program's own first call: everything before it is the dynamic loader's
+# and the C library's start.
+PROGRAM_STARTS = re.compile(r"rt_sigaction\(SIGPIPE")
+
+
+class Outcome:
+    def __init__(self, status, stdout, stderr, datagrams, timed_out=False):
+        self.status, self.stdout, self.stderr = status, stdout, stderr
+        self.datagrams, self.timed_out = datagrams, timed_out
+
+
+class Receiver:
+    """127.0.0.1:514; what a run sent is there once the run has ended."""
+
+    def __init__(self):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1 << 20)
+        self.sock.bind(("127.0.0.1", 514))
+
+    def drain(self):
+        datagrams = []
+        while True:
+            try:
+                datagrams.append(self.sock.recv(70000, socket.MSG_DONTWAIT))
+            except BlockingIOError:
+                return datagrams
+
+
+class Suite:
+    def __init__(self, program, failing_malloc):
+        self.program = program
+        self.failing_malloc = failing_malloc
+        self.receiver = Receiver()
+        self.tried = 0
+        self.held = 0
+        self.refused_by_loader = 0
+        self.loader_refusals = []
+        self.violations = []
+
+    # -- running -------------------------------------------------------
+
+    def run(self, command=None, env=None, preexec=None, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE):
+        self.receiver.drain()
+        environment = dict(ENVIRONMENT, **(env or {}))
+        try:
+            result = subprocess.run(command or [self.program], env=environment, preexec_fn=preexec,
+                                    stdin=stdin, stdout=stdout, stderr=stderr, timeout=TIMEOUT)
+            return Outcome(result.returncode, result.stdout or b"", result.stderr or b"", self.receiver.drain())
+        except subprocess.TimeoutExpired as expired:
+            return Outcome(None, expired.stdout or b"", expired.stderr or b"", self.receiver.drain(), True)
+
+    def judge(self, name, outcome, sent=None, stdout_lost=False, stderr_lost=False, before_program=False):
+        """Counts the run, and records what it broke, if anything."""
+        gave_up = outcome.status == 127 or (before_program and outcome.status is not None and outcome.status < 0)
+        if gave_up and not outcome.datagrams and not outcome.stdout:
+            # The dynamic loader gave up before the program existed.
+            self.refused_by_loader += 1
+            self.loader_refusals.append(name)
+            return
+        self.tried += 1
+        problem = self.problem(outcome, sent, stdout_lost, stderr_lost)
+        if problem is None:
+            self.held += 1
+        else:
+            self.violations.append(f"{name}: {problem}")
+
+    def problem(self, outcome, sent, stdout_lost, stderr_lost):
+        if outcome.timed_out:
+            return "did not end"
+        if outcome.status < 0:
+            return f"killed by signal {-outcome.status}"
+        wrong = [i for i, d in enumerate(outcome.datagrams) if not valid_datagram(i, d)]
+        if wrong:
+            return f"datagram {wrong[0]} is not the one due: {outcome.datagrams[wrong[0]]!r}"
+        if outcome.status == 0:
+            if len(outcome.datagrams) != 8:
+                return f"exit 0 after {len(outcome.datagrams)} datagrams"
+            if outcome.stdout not in (b"Done\r\n", b""):
+                return f"standard output {outcome.stdout!r}"
+            if outcome.stderr:
+                return f"exit 0 with standard error {outcome.stderr!r}"
+            if outcome.stdout == b"" and not stdout_lost:
+                return "Done was not written"
+            return None
+        if outcome.status == 1:
+            if outcome.stdout:
+                return f"exit 1 with standard output {outcome.stdout!r}"
+            if sent is not None and len(outcome.datagrams) != sent:
+                return f"{len(outcome.datagrams)} datagrams sent where {sent} were due before the failure"
+            if stderr_lost and outcome.stderr == b"":
+                return None
+            report = h.REPORT.match(outcome.stderr)
+            if report is None:
+                return f"exit 1 with standard error {outcome.stderr!r}"
+            kind, module, message = report.group(1), report.group(2), report.group(4)
+            if module != os.path.basename(self.program).encode():
+                return f"the report names module {module!r}"
+            if kind not in KINDS or not re.fullmatch(KINDS[kind], message):
+                return f"the report {outcome.stderr!r}"
+            return None
+        return f"exit status {outcome.status}"
+
+    # -- the faults ----------------------------------------------------
+
+    def system_calls(self):
+        """Each call of the program's, at each occurrence, with each error."""
+        with tempfile.NamedTemporaryFile() as trace:
+            outcome = self.run(["strace", "-qq", "-o", trace.name, self.program])
+            self.judge("under strace, no fault", outcome)
+            counts = collections.Counter()
+            before_program = None
+            for line in open(trace.name):
+                if before_program is None and PROGRAM_STARTS.match(line):
+                    before_program = collections.Counter(counts)
+                call = re.match(r"(\w+)\(", line)
+                if call and call.group(1) not in NOT_INJECTED:
+                    counts[call.group(1)] += 1
+        sends = 0
+        for call, count in sorted(counts.items()):
+            for occurrence in range(1, count + 1):
+                for error in PLAUSIBLE_ERRORS.get(call, DEFAULT_ERRORS):
+                    name = f"{call} #{occurrence} fails with {errno.errorcode[error]}"
+                    outcome = self.run(["strace", "-qq", "-o", "/dev/null", "-e", f"trace={call}",
+                                        "-e", f"inject={call}:error={errno.errorcode[error]}:when={occurrence}",
+                                        self.program])
+                    # A refused socket call ends the run in that pass.
+                    sent = occurrence - 1 if call in ("socket", "setsockopt") else None
+                    if call == "sendto" and error != errno.EINTR:
+                        sent = occurrence - 1
+                    # A failed write of the buffered Done is not reported.
+                    self.judge(name, outcome, sent=sent, stdout_lost=call == "write",
+                               before_program=occurrence <= before_program[call])
+                    sends += 1
+        return sends
+
+    def allocations(self):
+        """The Nth allocation failing, alone and with all later ones."""
+        with tempfile.NamedTemporaryFile() as count_file:
+            self.judge("counting allocations", self.run(env={
+                "LD_PRELOAD": self.failing_malloc, "FAILING_MALLOC_COUNT": count_file.name}))
+            total = int(open(count_file.name).read())
+        for n in range(1, total + 4):
+            for only in ("1", "0"):
+                what = "alone" if only == "1" else "and every later one"
+                self.judge(f"allocation #{n} fails, {what}", self.run(env={
+                    "LD_PRELOAD": self.failing_malloc, "FAILING_MALLOC_AT": str(n), "FAILING_MALLOC_ONLY": only}))
+        # libfiu's own failure points, where they say what is wanted.
+        for command, lost in [("enable name=libc/mm/malloc", False),
+                              ("enable name=posix/io/net/socket", False),
+                              ("enable name=posix/io/net/sendto", False),
+                              ("enable name=posix/io/net/shutdown", False),
+                              ("enable name=posix/io/oc/close", False),
+                              ("enable name=posix/io/rw/write", True),
+                              ("enable name=posix/io/rw/write/reduce", False)]:
+            outcome = self.run(["fiu-run", "-x", "-f", "", "-c", command, self.program])
+            self.judge(f"fiu-run: {command}", outcome, stdout_lost=lost, stderr_lost=lost)
+
+    def limits(self):
+        """Data limits upward from where the program exists, and descriptors."""
+        for kib in list(range(64, 1024, 8)) + [1536, 2048, 4096]:
+            def limit_data(kib=kib):
+                resource.setrlimit(resource.RLIMIT_DATA, (kib * 1024, kib * 1024))
+            self.judge(f"data limited to {kib} KiB", self.run(preexec=limit_data))
+        for descriptors in range(0, 6):
+            def limit_descriptors(n=descriptors):
+                resource.setrlimit(resource.RLIMIT_NOFILE, (n, n))
+            self.judge(f"descriptors limited to {descriptors}", self.run(preexec=limit_descriptors),
+                       sent=0 if descriptors <= 3 else None)
+
+    def streams(self):
+        """Standard streams closed, full or without a reader, on both paths."""
+        def closing(*fds):
+            return lambda: [os.close(fd) for fd in fds]
+
+        for failing in (False, True):
+            if failing:
+                h.set_loopback(up=False)
+            try:
+                cases = [
+                    ("stdin closed", dict(stdin=None, preexec=closing(0)), False, False),
+                    ("stdout closed", dict(stdout=None, preexec=closing(1)), True, False),
+                    ("stderr closed", dict(stderr=None, preexec=closing(2)), False, True),
+                    ("all closed", dict(stdin=None, stdout=None, stderr=None, preexec=closing(0, 1, 2)), True,
+                     True),
+                ]
+                for name, arguments, stdout_lost, stderr_lost in cases:
+                    self.judge(f"{name}{', network down' if failing else ''}", self.run(**arguments),
+                               sent=0 if failing else None, stdout_lost=stdout_lost, stderr_lost=stderr_lost)
+                with open("/dev/full", "wb") as full:
+                    self.judge(f"stdout full{', network down' if failing else ''}", self.run(stdout=full),
+                               sent=0 if failing else None, stdout_lost=True)
+                    self.judge(f"stderr full{', network down' if failing else ''}", self.run(stderr=full),
+                               sent=0 if failing else None, stderr_lost=True)
+                read_end, write_end = os.pipe()
+                os.close(read_end)
+                try:
+                    self.judge(f"stdout without a reader{', network down' if failing else ''}",
+                               self.run(stdout=write_end), sent=0 if failing else None, stdout_lost=True)
+                    self.judge(f"stderr without a reader{', network down' if failing else ''}",
+                               self.run(stderr=write_end), sent=0 if failing else None, stderr_lost=True)
+                finally:
+                    os.close(write_end)
+            finally:
+                h.set_loopback(up=True)
+
+
+def valid_datagram(severity, datagram):
+    for months, date_sep, time_sep in SETTINGS:
+        for name in (h.HOST_NAME, ""):
+            pattern = h.payload_pattern(severity, months, date_sep, time_sep)
+            pattern = re.compile(pattern.pattern.replace(h.HOST_NAME.encode(), re.escape(name.encode())))
+            if pattern.match(datagram):
+                return True
+    return False
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--failing-malloc", required=True)
+    args = parser.parse_args()
+    h.PROGRAM = os.path.abspath(args.program)
+    h.enter_private_namespaces()
+
+    suite = Suite(h.PROGRAM, os.path.abspath(args.failing_malloc))
+    started = time.monotonic()
+    for part in (suite.system_calls, suite.allocations, suite.limits, suite.streams):
+        before = suite.tried
+        part()
+        print(f"{part.__name__}: {suite.tried - before} runs", flush=True)
+    print("refused before the program existed: " + (", ".join(suite.loader_refusals) or "none"))
+    for violation in suite.violations:
+        print(f"VIOLATION {violation}")
+    print(f"faults: {suite.tried} runs tried, {suite.held} held, {len(suite.violations)} broke "
+          f"({suite.refused_by_loader} refused by the dynamic loader before the program existed, not counted; "
+          f"{time.monotonic() - started:.0f} s)")
+    sys.exit(1 if suite.violations or suite.tried == 0 else 0)
+
+
+if __name__ == "__main__":
+    main()

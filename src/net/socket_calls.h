@@ -46,6 +46,11 @@ class SocketCalls {
 // The platform's socket library.
 SocketCalls& SystemSocketCalls();
 
+// POSIX systems only: the Winsock-style code for an errno value (one
+// without a code passes as it is), and for a getaddrinfo result.
+int SocketCodeFromErrno(int error);
+int LookupCodeFromGai(int result);
+
 // What new endpoints use: the system's calls, or a test's stand-in.
 SocketCalls& CurrentSocketCalls();
 

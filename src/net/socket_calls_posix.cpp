@@ -33,6 +33,8 @@ constexpr ErrnoCode kSocketCodes[] = {
     {EHOSTUNREACH, 10065},    {ENOTEMPTY, 10066},
 };
 
+}  // namespace
+
 int SocketCodeFromErrno(int error) {
   for (const ErrnoCode& entry : kSocketCodes) {
     if (entry.error == error) return entry.code;
@@ -40,9 +42,13 @@ int SocketCodeFromErrno(int error) {
   return error;
 }
 
+namespace {
+
 constexpr int kHostNotFound = 11001;
 constexpr int kTryAgain = 11002;
 constexpr int kNoRecovery = 11003;
+
+}  // namespace
 
 int LookupCodeFromGai(int result) {
   switch (result) {
@@ -64,6 +70,8 @@ int LookupCodeFromGai(int result) {
       return kNoRecovery;
   }
 }
+
+namespace {
 
 class PosixSocketCalls final : public SocketCalls {
  public:

@@ -22,12 +22,16 @@ constexpr ErrnoCode kInOutCodes[] = {
     {EIO, 31},   {EINVAL, 87}, {EPIPE, 109}, {ENOSPC, 112}, {EDQUOT, 112}, {EFBIG, 112}, {EAGAIN, 1237},
 };
 
+}  // namespace
+
 int InOutCodeFromErrno(int error) {
   for (const ErrnoCode& entry : kInOutCodes) {
     if (entry.error == error) return entry.code;
   }
   return error;
 }
+
+namespace {
 
 int Descriptor(StandardStream stream) {
   return stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO;

@@ -16,4 +16,8 @@ bool IsConsole(StandardStream stream);
 // Writes all of text. Returns 0, or the Windows error code of the failure.
 int WriteStandardStream(StandardStream stream, std::string_view text) noexcept;
 
+// POSIX systems only: the Windows error code for an errno value, as
+// EInOutError carries it (one without a code passes as it is).
+int InOutCodeFromErrno(int error);
+
 }  // namespace runtime

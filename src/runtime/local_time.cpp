@@ -24,6 +24,8 @@ ScopedClock::ScopedClock(Clock& clock) : previous_(g_override) { g_override = &c
 
 ScopedClock::~ScopedClock() { g_override = previous_; }
 
-TDateTime CurrentLocalTime() { return DateTimeFromClock(g_override != nullptr ? g_override->Read() : SystemClock().Read()); }
+TDateTime CurrentLocalTime() {
+  return DateTimeFromClock(g_override != nullptr ? g_override->Read() : SystemClock().Read());
+}
 
 }  // namespace runtime

@@ -22,7 +22,8 @@ template <typename Sink>
 void ComposeUncaughtErrorReport(std::string_view kind, std::string_view module, std::uint32_t offset,
                                 std::string_view message, Sink&& sink) {
   char location[9];
-  if (std::snprintf(location, sizeof location, "%08X", static_cast<unsigned>(offset)) != 8) location[0] = '\0';
+  if (std::snprintf(location, sizeof location, "%08X", static_cast<unsigned>(offset)) != 8)
+    location[0] = '\0';
   sink("Exception ");
   sink(kind);
   sink(" in module ");

@@ -83,6 +83,20 @@ PLAUSIBLE_ERRORS = {
     "getrandom": [E.ENOSYS, E.EAGAIN, E.EINTR],
 }
 DEFAULT_ERRORS = [E.EIO, E.ENOMEM, E.EINVAL]
+# What a refused send must be reported as, exactly.
+SEND_REPORTS = {
+    E.ENETUNREACH: (b"EIdSocketError", b"Socket Error # 10051\r\nNetwork is unreachable."),
+    E.EHOSTUNREACH: (b"EIdSocketError", b"Socket Error # 10065\r\nNo route to host."),
+    E.ENETDOWN: (b"EIdSocketError", b"Socket Error # 10050\r\nNetwork is down."),
+    E.ENOBUFS: (b"EIdSocketError", b"Socket Error # 10055\r\nNo buffer space available."),
+    E.ENOMEM: (b"EIdSocketError", b"Socket Error # 10055\r\nNo buffer space available."),
+    E.EAGAIN: (b"EIdSocketError", b"Socket Error # 10035\r\nOperation would block. ."),
+    E.EMSGSIZE: (b"EIdPackageSizeTooBig", b"Package Size Too Big."),
+    E.EPERM: (b"EIdSocketError", b"Socket Error # 10013\r\nAccess denied."),
+    E.EACCES: (b"EIdSocketError", b"Socket Error # 10013\r\nAccess denied."),
+    E.ECONNREFUSED: (b"EIdSocketError", b"Socket Error # 10061\r\nConnection refused."),
+    E.EINVAL: (b"EIdSocketError", b"Socket Error # 10022\r\nInvalid argument."),
+}
 # Not failed with an error number: the kernel never fails brk that way (it
 # hands back the old break, which data limits bring about for real), and a
 # futex wake of a single-threaded process cannot fail at all; the C library
@@ -140,7 +154,8 @@ class Suite:
         except subprocess.TimeoutExpired as expired:
             return Outcome(None, expired.stdout or b"", expired.stderr or b"", self.receiver.drain(), True)
 
-    def judge(self, name, outcome, sent=None, stdout_lost=False, stderr_lost=False, before_program=False):
+    def judge(self, name, outcome, sent=None, stdout_lost=False, stderr_lost=False, before_program=False,
+              report=None):
         """Counts the run, and records what it broke, if anything."""
         gave_up = outcome.status == 127 or (before_program and outcome.status is not None and outcome.status < 0)
         if gave_up and not outcome.datagrams and not outcome.stdout:
@@ -149,13 +164,13 @@ class Suite:
             self.loader_refusals.append(name)
             return
         self.tried += 1
-        problem = self.problem(outcome, sent, stdout_lost, stderr_lost)
+        problem = self.problem(outcome, sent, stdout_lost, stderr_lost, report)
         if problem is None:
             self.held += 1
         else:
             self.violations.append(f"{name}: {problem}")
 
-    def problem(self, outcome, sent, stdout_lost, stderr_lost):
+    def problem(self, outcome, sent, stdout_lost, stderr_lost, expected_report):
         if outcome.timed_out:
             return "did not end"
         if outcome.status < 0:
@@ -188,6 +203,8 @@ class Suite:
                 return f"the report names module {module!r}"
             if kind not in KINDS or not re.fullmatch(KINDS[kind], message):
                 return f"the report {outcome.stderr!r}"
+            if expected_report is not None and (kind, message) != expected_report:
+                return f"the report {outcome.stderr!r} where {expected_report!r} was due"
             return None
         return f"exit status {outcome.status}"
 
@@ -220,7 +237,8 @@ class Suite:
                         sent = occurrence - 1
                     # A failed write of the buffered Done is not reported.
                     self.judge(name, outcome, sent=sent, stdout_lost=call == "write",
-                               before_program=occurrence <= before_program[call])
+                               before_program=occurrence <= before_program[call],
+                               report=SEND_REPORTS.get(error) if call == "sendto" else None)
                     sends += 1
         return sends
 

@@ -14,10 +14,14 @@ __declspec(dllexport) std::size_t __stdcall socket(int /*af*/, int /*type*/, int
   return ~static_cast<std::size_t>(0);
 }
 __declspec(dllexport) int __stdcall setsockopt(std::size_t, int, int, const char*, int) { return -1; }
-__declspec(dllexport) int __stdcall sendto(std::size_t, const char*, int, int, const void*, int) { return -1; }
+__declspec(dllexport) int __stdcall sendto(std::size_t, const char*, int, int, const void*, int) {
+  return -1;
+}
 __declspec(dllexport) int __stdcall shutdown(std::size_t, int) { return -1; }
 __declspec(dllexport) int __stdcall closesocket(std::size_t) { return -1; }
-__declspec(dllexport) int __stdcall getaddrinfo(const char*, const char*, const void*, void**) { return 11001; }
+__declspec(dllexport) int __stdcall getaddrinfo(const char*, const char*, const void*, void**) {
+  return 11001;
+}
 __declspec(dllexport) void __stdcall freeaddrinfo(void*) {}
 
 // Tells a loader that this is the planted library and not the system's.

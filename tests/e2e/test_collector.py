@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""A real collector and an independent look at the wire.
+"""Real collectors and an independent look at the wire.
 
 rsyslog, started here in the foreground with a configuration of our own,
 listens on 127.0.0.1:514 while tcpdump and a packet socket of our own watch
 the loopback interface; one run of the program must leave the same eight
-messages in all three. See harness.py for how the tests run."""
+messages in all three. Then rsyslog and syslog-ng each take a run of the
+program whose clock is fixed in another year, and must file eight records
+classified as sent, with that time, and with the host, program and message
+fields and the default file line that the README shows. syslog-ng comes
+from its unpacked Debian package (--syslog-ng ROOT), as it cannot be
+installed beside rsyslog. See harness.py for how the tests run."""
 
 import os
 import shutil
@@ -18,6 +23,12 @@ import unittest
 import harness as h
 from harness import run_program, wait_for
 
+# The moment the program's clock is fixed at, and what the collectors must
+# take from the header it gives.
+FIXED_CLOCK = "2031-02-14 09:08:07"
+SOURCE_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+
 RSYSLOG_CONFIG = """\
 global(workDirectory="{work}")
 module(load="imudp")
@@ -27,13 +38,60 @@ template(name="record" type="list") {{
   property(name="syslogseverity") constant(value="|")
   property(name="syslogfacility") constant(value="|")
   property(name="syslogfacility-text") constant(value="|")
+  property(name="timereported" dateFormat="rfc3339") constant(value="|")
+  property(name="hostname") constant(value="|")
+  property(name="programname") constant(value="|")
+  property(name="msg") constant(value="|")
   property(name="rawmsg") constant(value="\\n")
 }}
 action(type="omfile" file="{work}/messages" template="record")
+action(type="omfile" file="{work}/default")
 """
+
+# Its default settings but for where it keeps its state, and a hosts file
+# of its own for the sender's name, so that no lookup leaves the test.
+SYSLOG_NG_CONFIG = """\
+@version: 3.38
+options {{ use-dns(persist_only); dns-cache-hosts("{work}/hosts"); }};
+source s_network {{ network(ip("127.0.0.1") port(514) transport("udp") flags(store-raw-message)); }};
+destination d_record {{ file("{work}/messages" template(
+  "${{PRI}}|${{LEVEL_NUM}}|${{FACILITY_NUM}}|${{FACILITY}}|${{YEAR}}-${{MONTH}}-${{DAY}}T${{HOUR}}:${{MIN}}:${{SEC}}${{TZOFFSET}}|${{HOST}}|${{PROGRAM}}|${{MSG}}|${{RAWMSG}}\\n")); }};
+destination d_default {{ file("{work}/default"); }};
+log {{ source(s_network); destination(d_record); destination(d_default); }};
+"""
+
+# What each collector makes of the severity 3 message sent at FIXED_CLOCK
+# from the machine the tests name: the line it files under its default
+# file format, and the host, program and message it records. The README and
+# the manual page show the same lines.
+EXPECTED = {
+    "rsyslog": {
+        "default_line": b"2031-02-14T09:08:07+00:00 SYSLOG test message e2e-collector-check at 14/02/31 "
+                        b"09:08:07.000 severity=3, Facility=0",
+        "time": b"2031-02-14T09:08:07+00:00", "host": b"SYSLOG", "program": b"test",
+        "message": b" message e2e-collector-check at 14/02/31 09:08:07.000 severity=%d, Facility=0",
+    },
+    "syslog-ng": {
+        "default_line": b"Feb 14 09:08:07 localhost test message e2e-collector-check at 14/02/31 "
+                        b"09:08:07.000 severity=3, Facility=0",
+        "time": b"2031-02-14T09:08:07+00:00", "host": b"localhost", "program": b"test",
+        "message": b"message e2e-collector-check at 14/02/31 09:08:07.000 severity=%d, Facility=0",
+    },
+}
+
+SYSLOG_NG_ROOT = None  # the unpacked package, from --syslog-ng
 
 ETH_P_ALL = 0x0003
 PACKET_OUTGOING = 4
+
+
+def read_bytes(path):
+    """What the file holds, or nothing while it does not exist."""
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return b""
 
 
 def udp_port_bound(port):
@@ -80,12 +138,59 @@ class CollectorTest(unittest.TestCase):
         config = os.path.join(self.work, "rsyslog.conf")
         with open(config, "w") as f:
             f.write(RSYSLOG_CONFIG.format(work=self.work))
-        process = subprocess.Popen(["rsyslogd", "-n", "-f", config, "-i", os.path.join(self.work, "pid")],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        return self.start_collector(["rsyslogd", "-n", "-f", config, "-i", os.path.join(self.work, "pid")])
+
+    def start_syslog_ng(self):
+        config = os.path.join(self.work, "syslog-ng.conf")
+        with open(config, "w") as f:
+            f.write(SYSLOG_NG_CONFIG.format(work=self.work))
+        with open(os.path.join(self.work, "hosts"), "w") as f:
+            f.write("127.0.0.1 localhost\n")
+        library = os.path.join(SYSLOG_NG_ROOT, "usr", "lib", "syslog-ng")
+        return self.start_collector(
+            [os.path.join(SYSLOG_NG_ROOT, "usr", "sbin", "syslog-ng"), "--foreground", "--no-caps",
+             "--cfgfile", config, "--module-path", os.path.join(library, "3.38"),
+             "--persist-file", os.path.join(self.work, "persist"), "--pidfile", os.path.join(self.work, "pid"),
+             "--control", os.path.join(self.work, "control")],
+            env=dict(os.environ, LD_LIBRARY_PATH=library))
+
+    def start_collector(self, command, env=None):
+        process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
         self.addCleanup(self.stop, process)
-        wait_for(lambda: udp_port_bound(514) or process.poll() is not None, "rsyslog to listen")
+        wait_for(lambda: udp_port_bound(514) or process.poll() is not None, f"{command[0]} to listen")
         self.assertIsNone(process.poll(), process.stderr.read() if process.poll() is not None else "")
         return process
+
+    def filed(self, name):
+        """The lines of the collector's file name, once all eight are there."""
+        path = os.path.join(self.work, name)
+        wait_for(lambda: read_bytes(path).count(b"\n") >= 8, f"eight lines in {name}")
+        with open(path, "rb") as f:
+            lines = f.read().split(b"\n")
+        self.assertEqual(lines[-1], b"")
+        self.assertEqual(len(lines[:-1]), 8, lines)
+        return lines[:-1]
+
+    def assertFiledAsSent(self, collector_name, collector):
+        """Eight records, kern and emerg to debug in order, with the header's
+        time, and the fields and default line that the README shows."""
+        result = run_program(env={"LD_PRELOAD": LIBFAKETIME, "FAKETIME": FIXED_CLOCK})
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"Done\r\n", b""))
+        expected = EXPECTED[collector_name]
+        records = self.filed("messages")
+        default_lines = self.filed("default")
+        self.stop(collector)
+        for severity, record in enumerate(records):
+            pri, sev, facility, facility_text, time, host, program, message, raw = record.split(b"|", 8)
+            self.assertEqual((pri, sev, facility, facility_text), (b"%d" % severity, b"%d" % severity, b"0", b"kern"))
+            self.assertEqual((time, host, program), (expected["time"], expected["host"], expected["program"]))
+            self.assertEqual(message, expected["message"] % severity)
+            self.assertTrue(raw.startswith(b"<%d>Feb 14 2031 09:08:07: SYSLOG test message " % severity), raw)
+        self.assertEqual(default_lines[3], expected["default_line"])
+        # What the README and the manual page tell administrators.
+        for document in ("README.md", os.path.join("docs", "syslogtest.1.in")):
+            with open(os.path.join(SOURCE_ROOT, document), "rb") as f:
+                self.assertIn(expected["default_line"], f.read().replace(b"\\-", b"-"), document)
 
     def start_tcpdump(self):
         capture = os.path.join(self.work, "capture.pcap")
@@ -144,18 +249,31 @@ class CollectorTest(unittest.TestCase):
 
         # The collector's: exactly eight records, classified as sent.
         messages = os.path.join(self.work, "messages")
-        wait_for(lambda: os.path.exists(messages) and open(messages, "rb").read().count(b"\n") >= 8,
-                 "rsyslog to file eight messages")
+        wait_for(lambda: read_bytes(messages).count(b"\n") >= 8, "rsyslog to file eight messages")
         self.stop(rsyslog)
         with open(messages, "rb") as f:
             records = f.read().split(b"\n")
         self.assertEqual(records[-1], b"")
         self.assertEqual(len(records[:-1]), 8, records)
         for severity, (record, payload) in enumerate(zip(records, payloads)):
-            pri, sev, facility, facility_text, raw = record.split(b"|", 4)
+            pri, sev, facility, facility_text, *_, raw = record.split(b"|")
             self.assertEqual((pri, sev, facility, facility_text), (b"%d" % severity, b"%d" % severity, b"0", b"kern"))
             self.assertEqual(raw, payload)
 
+    @unittest.skipIf(h.WINE, "Wine's clock comes from its server, which the fixed clock does not reach")
+    def test_rsyslog_files_what_was_sent_under_the_time_of_the_header(self):
+        self.assertFiledAsSent("rsyslog", self.start_rsyslog())
+
+    @unittest.skipIf(h.WINE, "Wine's clock comes from its server, which the fixed clock does not reach")
+    def test_syslog_ng_files_what_was_sent_under_the_time_of_the_header(self):
+        self.assertIsNotNone(SYSLOG_NG_ROOT, "no --syslog-ng ROOT given")
+        self.assertFiledAsSent("syslog-ng", self.start_syslog_ng())
+
 
 if __name__ == "__main__":
+    import sys
+    if "--syslog-ng" in sys.argv:
+        at = sys.argv.index("--syslog-ng")
+        SYSLOG_NG_ROOT = os.path.abspath(sys.argv[at + 1])
+        del sys.argv[at:at + 2]
     h.main()

@@ -2,6 +2,7 @@
 """End-to-end tests of the built program: what it sends and prints, and how
 it fails. See harness.py for how they run."""
 
+import errno
 import os
 import platform
 import pty
@@ -212,6 +213,44 @@ class ProgramTest(unittest.TestCase):
         finally:
             os.close(master)
         self.assertEqual(len(self.receiver.all()), 8)
+
+    @unittest.skipIf(WINE, "a Linux terminal is not a Windows console")
+    def test_each_failed_write_to_a_terminal_is_reported_with_its_code(self):
+        """The terminal refusing "Done" in each way it can, made by strace."""
+        cases = [
+            ("error=EIO", b"I/O error 31."),
+            ("error=ENOSPC", b"I/O error 112."),
+            ("error=EACCES", b"File access denied."),
+            ("error=ENOENT", b"File not found."),
+            ("error=EMFILE", b"Too many open files."),
+            ("error=EBADF", b"I/O error 6."),
+            ("error=EAGAIN", b"I/O error 1237."),
+            ("error=ENXIO", b"I/O error %d." % errno.ENXIO),  # no Windows code: the number as it is
+            ("retval=0", b"I/O error 112."),  # nothing written at all: as good as full
+            ("error=EINTR", None),  # tried again: no failure
+        ]
+        for inject, message in cases:
+            with self.subTest(inject=inject):
+                master, slave = pty.openpty()
+                tty.setraw(slave)
+                try:
+                    result = subprocess.run(
+                        ["strace", "-qq", "-o", "/dev/null", "-e", "trace=write",
+                         "-e", f"inject=write:{inject}:when=1", h.PROGRAM],
+                        stdout=slave, stderr=subprocess.PIPE, env={"LC_ALL": "C", "TZ": "UTC"},
+                        timeout=h.RUN_TIMEOUT)
+                    os.close(slave)
+                    written = read_available(master)
+                finally:
+                    os.close(master)
+                self.assertEqual(len(self.receiver.all()), 8, "all eight were sent before")
+                if message is None:
+                    self.assertEqual((result.returncode, written, result.stderr), (0, b"Done\r\n", b""))
+                    continue
+                self.assertEqual((result.returncode, written), (1, b""))
+                report = REPORT.match(result.stderr)
+                self.assertIsNotNone(report, result.stderr)
+                self.assertEqual((report.group(1), report.group(4)), (b"EInOutError", message))
 
     @unittest.skipIf(WINE, "a Linux terminal is not a Windows console")
     def test_a_terminal_that_fails_is_reported(self):

@@ -26,7 +26,13 @@ if(WIN32)
   if(SYSLOGTEST_HARDEN)
     add_link_options(-Wl,--dynamicbase -Wl,--enable-reloc-section -Wl,--nxcompat -Wl,--no-seh)
   endif()
-elseif(SYSLOGTEST_HARDEN)
+else()
+  # Large files, and a clock that reads right past 2038, on 32-bit machines
+  # too; on 64-bit ones nothing changes.
+  add_compile_definitions(_FILE_OFFSET_BITS=64 _TIME_BITS=64)
+endif()
+
+if(NOT WIN32 AND SYSLOGTEST_HARDEN)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   include(CheckPIESupported)
   check_pie_supported()

@@ -14,6 +14,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StripLikeDebian.cmake)
+set(CPACK_SYSLOGTEST_STRIP ${CMAKE_STRIP})  # the build's own, for its architecture
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/NormalizePackages.cmake)
 # Folders in the packages as Debian has them, whatever the packer's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -53,6 +54,10 @@ else()
   endif()
 
   set(CPACK_GENERATOR DEB)
+  if(SYSLOGTEST_DEBIAN_ARCH)
+    # A cross build: the package is for the machine it was built for.
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${SYSLOGTEST_DEBIAN_ARCH})
+  endif()
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

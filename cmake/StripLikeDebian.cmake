@@ -4,7 +4,7 @@
 if(CPACK_GENERATOR STREQUAL "DEB")
   file(GLOB_RECURSE programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/*")
   foreach(program IN LISTS programs)
-    execute_process(COMMAND strip --remove-section=.comment --remove-section=.note "${program}"
+    execute_process(COMMAND ${CPACK_SYSLOGTEST_STRIP} --remove-section=.comment --remove-section=.note "${program}"
       COMMAND_ERROR_IS_FATAL ANY)
   endforeach()
 endif()

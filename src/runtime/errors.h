@@ -2,6 +2,7 @@
 // the uncaught-error report shows, plus the code address it was raised at.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <utility>
@@ -33,7 +34,10 @@ class Exception : public std::exception {
 template <typename E, typename... Args>
 [[noreturn, gnu::noinline]] void Raise(Args&&... args) {
   E error(std::forward<Args>(args)...);
-  error.SetRaisedAt(static_cast<const char*>(__builtin_return_address(0)) - 1);
+  const char* return_address = static_cast<const char*>(__builtin_return_address(0));
+  // On ARM in Thumb state the address carries the mode in its lowest bit.
+  return_address -= reinterpret_cast<std::uintptr_t>(return_address) & 1U;
+  error.SetRaisedAt(return_address - 1);
   // A named object, so that it knows where it was raised before it is thrown.
   throw error;  // NOLINT(cert-err09-cpp,cert-err61-cpp)
 }

@@ -9,8 +9,12 @@ Needs root. Run a file as
     python3 test_X.py --program build/test/src/syslogtest [unittest options]
     python3 test_X.py --program build/windows/src/syslogtest.exe --wine
     python3 test_X.py --program installed/usr/bin/syslogtest --stripped
+    python3 test_X.py --program build/arm64/src/syslogtest --emulator "qemu-aarch64-static -L /usr/aarch64-linux-gnu"
 
-With --wine the Windows program runs under Wine, in the prefix that
+With --emulator a program built for another machine runs under that
+command (qemu-user); one built for a big-endian machine is checked in the
+C locale only, as its C library cannot read the host's little-endian
+locale archive. With --wine the Windows program runs under Wine, in the prefix that
 WINEPREFIX names, with one Wine server started inside the namespace for the
 whole run (sockets are made by the server, so it must live there too).
 """
@@ -29,6 +33,14 @@ import unittest
 PROGRAM = None
 WINE = "--wine" in sys.argv  # known before the test classes are made
 STRIPPED = "--stripped" in sys.argv  # a program without symbols, as packaged
+
+
+def _option(name):
+    """An option's value, read before the tests are defined."""
+    return sys.argv[sys.argv.index(name) + 1] if name in sys.argv[:-1] else ""
+
+
+EMULATOR = _option("--emulator").split()  # the command that runs a program built for another machine
 HOST_NAME = "e2e-collector-check"
 RUN_TIMEOUT = 20  # seconds; a run normally takes milliseconds
 
@@ -89,7 +101,47 @@ def expected_machine_name():
 
 
 def locales():
-    return WINE_LOCALES if WINE else LOCALES
+    if WINE:
+        return WINE_LOCALES
+    if program_elf()["big_endian"]:
+        return {name: LOCALES[name] for name in ("C", "xx_YY.UTF-8")}
+    return LOCALES
+
+
+# ELF machine numbers: the cross tools' prefix, the number of write(2) for
+# a process of that machine, and Debian's multiarch triplet.
+ELF_MACHINES = {62: ("", 1, "x86_64-linux-gnu"), 3: ("i686-linux-gnu-", 4, "i386-linux-gnu"),
+                183: ("aarch64-linux-gnu-", 64, "aarch64-linux-gnu"), 40: ("arm-linux-gnueabihf-", 4, "arm-linux-gnueabihf"),
+                22: ("s390x-linux-gnu-", 4, "s390x-linux-gnu")}
+
+
+def libfaketime():
+    """Debian's libfaketime for the program's machine, or None where there
+    is none that reaches its clock: not installed, or a 32-bit program,
+    which reads the clock through the 64-bit time calls that Debian 12's
+    libfaketime does not replace."""
+    if program_elf()["bits"] == 32:
+        return None
+    triplet = ELF_MACHINES[program_elf()["machine"]][2]
+    path = f"/usr/lib/{triplet}/faketime/libfaketime.so.1"
+    return path if os.path.exists(path) else None
+
+
+def program_elf():
+    """The machine and byte order the Linux program was built for."""
+    with open(PROGRAM, "rb") as f:
+        header = f.read(20)
+    big_endian = header[5] == 2
+    machine = int.from_bytes(header[18:20], "big" if big_endian else "little")
+    return {"machine": machine, "big_endian": big_endian, "bits": 32 if header[4] == 1 else 64}
+
+
+def write_system_call():
+    """The number /proc/PID/syscall shows for a program blocked in write(2):
+    its own machine's, or the host's where an emulator makes the call."""
+    if EMULATOR:
+        return ELF_MACHINES[62][1]
+    return ELF_MACHINES[program_elf()["machine"]][1]
 
 
 def encode(text):
@@ -123,7 +175,7 @@ def run_program(*args, env=None, program=None, **kwargs):
 
 def program_command(*args, program=None):
     program = program or PROGRAM
-    return ["wine", program, *args] if WINE else [program, *args]
+    return ["wine", program, *args] if WINE else [*EMULATOR, program, *args]
 
 
 class Receiver:
@@ -161,6 +213,8 @@ def raising_function(offset):
     """The function at offset from the program's start, by its symbols."""
     address = int(offset, 16)
     addr2line = "addr2line"
+    if not WINE:
+        addr2line = ELF_MACHINES[program_elf()["machine"]][0] + "addr2line"
     if WINE:
         # Offsets count from the image base, which the PE header gives.
         headers = subprocess.run(["i686-w64-mingw32-objdump", "-p", PROGRAM],
@@ -188,6 +242,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--wine", action="store_true")
     parser.add_argument("--stripped", action="store_true")
+    parser.add_argument("--emulator", default="")
     args, rest = parser.parse_known_args()
     PROGRAM = os.path.abspath(args.program)
     enter_private_namespaces()

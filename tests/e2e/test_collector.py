@@ -27,7 +27,6 @@ from harness import run_program, wait_for
 # take from the header it gives.
 FIXED_CLOCK = "2031-02-14 09:08:07"
 SOURCE_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 
 RSYSLOG_CONFIG = """\
 global(workDirectory="{work}")
@@ -174,7 +173,9 @@ class CollectorTest(unittest.TestCase):
     def assertFiledAsSent(self, collector_name, collector):
         """Eight records, kern and emerg to debug in order, with the header's
         time, and the fields and default line that the README shows."""
-        result = run_program(env={"LD_PRELOAD": LIBFAKETIME, "FAKETIME": FIXED_CLOCK})
+        if h.libfaketime() is None:
+            self.skipTest("no libfaketime that reaches this program's clock")
+        result = run_program(env={"LD_PRELOAD": h.libfaketime(), "FAKETIME": FIXED_CLOCK})
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"Done\r\n", b""))
         expected = EXPECTED[collector_name]
         records = self.filed("messages")

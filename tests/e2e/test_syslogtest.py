@@ -4,7 +4,6 @@ it fails. See harness.py for how they run."""
 
 import errno
 import os
-import platform
 import pty
 import shutil
 import socket
@@ -203,7 +202,7 @@ class ProgramTest(unittest.TestCase):
         master, slave = pty.openpty()
         tty.setraw(slave)  # no line-end translation: the bytes as written
         try:
-            process = subprocess.Popen([h.PROGRAM], stdout=slave, stderr=subprocess.PIPE,
+            process = subprocess.Popen(h.program_command(), stdout=slave, stderr=subprocess.PIPE,
                                        env={"LC_ALL": "C", "TZ": "UTC"})
             os.close(slave)
             self.assertEqual(process.wait(h.RUN_TIMEOUT), 0)
@@ -215,6 +214,7 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(len(self.receiver.all()), 8)
 
     @unittest.skipIf(WINE, "a Linux terminal is not a Windows console")
+    @unittest.skipIf(h.EMULATOR, "an emulator makes system calls of its own, which strace would count")
     def test_each_failed_write_to_a_terminal_is_reported_with_its_code(self):
         """The terminal refusing "Done" in each way it can, made by strace."""
         cases = [
@@ -236,7 +236,7 @@ class ProgramTest(unittest.TestCase):
                 try:
                     result = subprocess.run(
                         ["strace", "-qq", "-o", "/dev/null", "-e", "trace=write",
-                         "-e", f"inject=write:{inject}:when=1", h.PROGRAM],
+                         "-e", f"inject=write:{inject}:when=1", *h.program_command()],
                         stdout=slave, stderr=subprocess.PIPE, env={"LC_ALL": "C", "TZ": "UTC"},
                         timeout=h.RUN_TIMEOUT)
                     os.close(slave)
@@ -289,7 +289,7 @@ class HangUpTest(unittest.TestCase):
                 os.set_blocking(slave, False)
                 fill_until_full(slave)
                 os.set_blocking(slave, True)
-                process = subprocess.Popen([program], stdout=slave, stderr=subprocess.PIPE,
+                process = subprocess.Popen(h.program_command(program=program), stdout=slave, stderr=subprocess.PIPE,
                                            env={"LC_ALL": "C", "TZ": "UTC"})
                 os.close(slave)
                 try:
@@ -315,10 +315,9 @@ class HangUpTest(unittest.TestCase):
 
 def blocked_in_write(pid):
     """Whether the process sleeps in write(2)."""
-    number = {"x86_64": "1", "i686": "4", "aarch64": "64", "armv7l": "4", "s390x": "4"}[platform.machine()]
     try:
         with open(f"/proc/{pid}/syscall") as syscall:
-            return syscall.read().split()[0] == number
+            return syscall.read().split()[0] == str(h.write_system_call())
     except (OSError, IndexError):
         return False
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -46,6 +48,15 @@ struct LocaleCase {
   const char* time_separator;
 };
 
+// A big-endian C library cannot read the locale archive of a little-endian
+// host, which is where these tests run a program built for such a machine.
+bool CanReadTheLocaleArchive() {
+  const std::uint16_t one = 1;
+  std::uint8_t first_byte = 0;
+  std::memcpy(&first_byte, &one, 1);
+  return first_byte == 1;
+}
+
 TEST_F(LocaleEnvironment, ReadsMonthNamesAndSeparatorsOfRealLocales) {
   const LocaleCase cases[] = {
       {"C", "Mar", "Dec", "/", ":"},
@@ -80,6 +91,8 @@ TEST_F(LocaleEnvironment, ReadsMonthNamesAndSeparatorsOfRealLocales) {
   };
   for (const LocaleCase& c : cases) {
     SCOPED_TRACE(c.locale);
+    const std::string name = c.locale;
+    if (!CanReadTheLocaleArchive() && name != "C" && name != "xx_XX.UTF-8") continue;
     setenv("LC_ALL", c.locale, 1);
     const runtime::FormatSettings settings = runtime::ReadUserFormatSettings();
     EXPECT_EQ(settings.short_month_names[2], c.march);
@@ -95,6 +108,7 @@ TEST_F(LocaleEnvironment, TakesLcAllThenLcTimeThenLang) {
   EXPECT_EQ(defaults.short_month_names, runtime::FormatSettings().short_month_names);
   EXPECT_EQ(defaults.date_separator, "/");
   EXPECT_EQ(defaults.time_separator, ":");
+  if (!CanReadTheLocaleArchive()) GTEST_SKIP() << "no locale but C can be read here: big-endian C library";
   setenv("LANG", "de_DE.UTF-8", 1);
   EXPECT_EQ(runtime::ReadUserFormatSettings().short_month_names[11], "Dez");
   setenv("LC_TIME", "fi_FI.UTF-8", 1);

@@ -93,6 +93,9 @@ TEST(RunConsoleProgram, WritesStandardOutputOnceAtTheEnd) {
 // dying run writes its report into a file, which works alike on every
 // platform's death tests.
 TEST(RunConsoleProgramDeathTest, ReportsTerminationAsOutOfMemory) {
+  if (std::getenv("SYSLOGTEST_EMULATED") != nullptr) {
+    GTEST_SKIP() << "qemu-user cannot follow the child of a death test; native builds run it";
+  }
   const char* const path = "terminate-report.txt";
   std::remove(path);
   EXPECT_EXIT(

@@ -175,7 +175,9 @@ class CollectorTest(unittest.TestCase):
         time, and the fields and default line that the README shows."""
         if h.libfaketime() is None:
             self.skipTest("no libfaketime that reaches this program's clock")
-        result = run_program(env={"LD_PRELOAD": h.libfaketime(), "FAKETIME": FIXED_CLOCK})
+        # A sanitized build must let the clock library load first.
+        result = run_program(env={"LD_PRELOAD": h.libfaketime(), "FAKETIME": FIXED_CLOCK,
+                                  "ASAN_OPTIONS": "verify_asan_link_order=0"})
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"Done\r\n", b""))
         expected = EXPECTED[collector_name]
         records = self.filed("messages")

@@ -214,7 +214,6 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(len(self.receiver.all()), 8)
 
     @unittest.skipIf(WINE, "a Linux terminal is not a Windows console")
-    @unittest.skipIf(h.EMULATOR, "an emulator makes system calls of its own, which strace would count")
     def test_each_failed_write_to_a_terminal_is_reported_with_its_code(self):
         """The terminal refusing "Done" in each way it can, made by strace."""
         cases = [
@@ -229,20 +228,17 @@ class ProgramTest(unittest.TestCase):
             ("retval=0", b"I/O error 112."),  # nothing written at all: as good as full
             ("error=EINTR", None),  # tried again: no failure
         ]
+        # Which write is "Done": a runtime or an emulator may write before it.
+        with tempfile.NamedTemporaryFile() as trace:
+            self.on_terminal(["strace", "-qq", "-o", trace.name, "-e", "trace=write"])
+            with open(trace.name) as lines:
+                writes = [line for line in lines if line.startswith("write(")]
+        done = 1 + next(i for i, line in enumerate(writes) if line.startswith('write(1, "Done\\r\\n"'))
+        self.receiver.all()
         for inject, message in cases:
             with self.subTest(inject=inject):
-                master, slave = pty.openpty()
-                tty.setraw(slave)
-                try:
-                    result = subprocess.run(
-                        ["strace", "-qq", "-o", "/dev/null", "-e", "trace=write",
-                         "-e", f"inject=write:{inject}:when=1", *h.program_command()],
-                        stdout=slave, stderr=subprocess.PIPE, env={"LC_ALL": "C", "TZ": "UTC"},
-                        timeout=h.RUN_TIMEOUT)
-                    os.close(slave)
-                    written = read_available(master)
-                finally:
-                    os.close(master)
+                result, written = self.on_terminal(
+                    ["strace", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e", f"inject=write:{inject}:when={done}"])
                 self.assertEqual(len(self.receiver.all()), 8, "all eight were sent before")
                 if message is None:
                     self.assertEqual((result.returncode, written, result.stderr), (0, b"Done\r\n", b""))
@@ -251,6 +247,25 @@ class ProgramTest(unittest.TestCase):
                 report = REPORT.match(result.stderr)
                 self.assertIsNotNone(report, result.stderr)
                 self.assertEqual((report.group(1), report.group(4)), (b"EInOutError", message))
+
+    def on_terminal(self, prefix):
+        """Runs the program after prefix with a raw terminal as its standard
+        output: the result, and what the terminal received."""
+        master, slave = pty.openpty()
+        tty.setraw(slave)
+        try:
+            # A leak check cannot run under strace, which is a tracer.
+            result = subprocess.run([*prefix, *h.program_command()], stdout=slave, stderr=subprocess.PIPE,
+                                    env={"PATH": os.environ["PATH"], "LC_ALL": "C", "TZ": "UTC",
+                                         "ASAN_OPTIONS": "detect_leaks=0"},
+                                    timeout=h.RUN_TIMEOUT)
+            os.close(slave)
+            slave = None
+            return result, read_available(master)
+        finally:
+            if slave is not None:
+                os.close(slave)
+            os.close(master)
 
     @unittest.skipIf(WINE, "a Linux terminal is not a Windows console")
     def test_a_terminal_that_fails_is_reported(self):

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "runtime/errors.h"
+#include "support/date_time_parts.h"
 
 namespace {
 
@@ -43,13 +44,7 @@ TEST(DateTime, DecodesDaysSinceTheEpochWithTheTimeOfDay) {
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.value);
     const DateTimeParts got = DecodeDateTime(c.value);
-    EXPECT_EQ(got.year, c.expected.year);
-    EXPECT_EQ(got.month, c.expected.month);
-    EXPECT_EQ(got.day, c.expected.day);
-    EXPECT_EQ(got.hour, c.expected.hour);
-    EXPECT_EQ(got.minute, c.expected.minute);
-    EXPECT_EQ(got.second, c.expected.second);
-    EXPECT_EQ(got.millisecond, c.expected.millisecond);
+    ExpectSameParts(got, c.expected);
   }
 }
 
@@ -61,13 +56,7 @@ TEST(DateTime, EncodeAndDecodeAgreeToTheMillisecond) {
   for (const DateTimeParts& p : samples) {
     SCOPED_TRACE(p.year);
     const DateTimeParts got = DecodeDateTime(EncodeDateTime(p));
-    EXPECT_EQ(got.year, p.year);
-    EXPECT_EQ(got.month, p.month);
-    EXPECT_EQ(got.day, p.day);
-    EXPECT_EQ(got.hour, p.hour);
-    EXPECT_EQ(got.minute, p.minute);
-    EXPECT_EQ(got.second, p.second);
-    EXPECT_EQ(got.millisecond, p.millisecond);
+    ExpectSameParts(got, p);
   }
   EXPECT_DOUBLE_EQ(EncodeDateTime({1899, 12, 31, 0, 0, 0, 0}), 1.0);
   EXPECT_DOUBLE_EQ(EncodeDateTime({1899, 12, 29, 6, 0, 0, 0}), -1.25);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/errors.h"
+#include "support/date_time_parts.h"
 
 namespace {
 
@@ -24,13 +25,7 @@ TEST(DateTimeFromClock, ReadsLeapSecondsAndCutsMilliseconds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const DateTimeParts got = runtime::DecodeDateTime(runtime::DateTimeFromClock(c.reading));
-    EXPECT_EQ(got.year, c.expected.year);
-    EXPECT_EQ(got.month, c.expected.month);
-    EXPECT_EQ(got.day, c.expected.day);
-    EXPECT_EQ(got.hour, c.expected.hour);
-    EXPECT_EQ(got.minute, c.expected.minute);
-    EXPECT_EQ(got.second, c.expected.second);
-    EXPECT_EQ(got.millisecond, c.expected.millisecond);
+    ExpectSameParts(got, c.expected);
   }
   // A reading outside the calendar is an error, not a date.
   EXPECT_THROW(runtime::DateTimeFromClock({1900, 2, 29, 0, 0, 0, 0}), runtime::EConvertError);

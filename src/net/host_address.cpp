@@ -1,7 +1,5 @@
 #include "net/host_address.h"
 
-#include <cctype>
-
 #include "runtime/errors.h"
 
 namespace net {
@@ -10,12 +8,14 @@ namespace {
 
 constexpr int kHostNotFound = 11001;
 
+// ASCII letters only, as std::toupper has them in the C locale, which the
+// program never leaves.
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
+    if (Upper(a[i]) != Upper(b[i])) return false;
   }
   return true;
 }

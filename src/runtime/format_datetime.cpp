@@ -1,6 +1,5 @@
 #include "runtime/format_datetime.h"
 
-#include <cctype>
 #include <cstddef>
 #include <string>
 
@@ -10,14 +9,28 @@ namespace {
 
 constexpr std::size_t kMaxFormattedLength = 256;
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+// Pattern letters are ASCII; this is std::tolower in the C locale, which
+// the program never leaves, without a library call for every byte.
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// As std::to_string would write it, zero-filled in front to min_digits,
+// without a string of its own: this runs for every field of every stamp.
 void AppendNumber(std::string& out, long value, std::size_t min_digits) {
-  std::string digits = std::to_string(value);
-  if (digits.size() < min_digits) out.append(min_digits - digits.size(), '0');
-  out += digits;
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* first = end;
+  unsigned long magnitude =
+      value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  do {
+    *--first = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--first = '-';
+  const auto length = static_cast<std::size_t>(end - first);
+  if (length < min_digits) out.append(min_digits - length, '0');
+  out.append(first, length);
 }
 
 }  // namespace
@@ -25,6 +38,7 @@ void AppendNumber(std::string& out, long value, std::size_t min_digits) {
 std::string FormatDateTime(std::string_view pattern, TDateTime value, const FormatSettings& settings) {
   const DateTimeParts t = DecodeDateTime(value);
   std::string out;
+  out.reserve(pattern.size() + 16);  // room for the usual fields at once
   char last_letter = '\0';
 
   for (std::size_t i = 0; i < pattern.size() && out.size() < kMaxFormattedLength;) {

@@ -15,10 +15,11 @@ constexpr std::uint32_t kNameBufferLength = 254;
 
 std::string BuildSyslogPayload(long long pri, runtime::TDateTime now, const runtime::FormatSettings& settings,
                                std::string_view message) {
-  std::string payload = "<" + std::to_string(pri) + ">";
-  payload += runtime::FormatDateTime(kHeaderTimePattern, now, settings);
-  payload += ": ";
-  payload += message;
+  const std::string header = runtime::FormatDateTime(kHeaderTimePattern, now, settings);
+  const std::string pri_text = std::to_string(pri);
+  std::string payload;
+  payload.reserve(pri_text.size() + header.size() + message.size() + 4);
+  payload.append("<").append(pri_text).append(">").append(header).append(": ").append(message);
   return payload;
 }
 

@@ -23,8 +23,12 @@ constexpr const char* kClosingPieces[] = {
 
 void RunSyslogTest() {
   for (int severity = 0; severity < 8; ++severity) {
-    const std::string text =
-        "SYSLOG test message " + LocalComputerName() + " at " + TimeStampText(0) + kClosingPieces[severity];
+    // Name first, then the time: each asked for afresh in every pass.
+    const std::string name = LocalComputerName();
+    const std::string stamp = TimeStampText(0);
+    std::string text = "SYSLOG test message ";
+    text.reserve(text.size() + name.size() + stamp.size() + 32);
+    text.append(name).append(" at ").append(stamp).append(kClosingPieces[severity]);
     SendSyslog(text, kCollectorAddress, severity, kFacility);
   }
   runtime::WriteConsoleLine("Done");

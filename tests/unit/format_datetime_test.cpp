@@ -47,6 +47,7 @@ TEST(FormatDateTime, FollowsThePatternRules) {
       {"yyyy", {7, 1, 1, 0, 0, 0, 0}, "0007"},
       // Case does not matter, and other characters pass through.
       {"Dd mM Yy", june, "19 06 12"},
+      {"HH:NN:SS.ZZZ", march, "07:NN:09.007"},
       {"[ok] -- !", june, "[ok] -- !"},
       // Runs longer than the listed ones read as the longest listed form.
       {"mmmm", june, "Jun"},

@@ -198,7 +198,10 @@ class Receiver:
             return datagrams
 
 
-def payload_pattern(severity, months, date_sep, time_sep):
+def payload_pattern(severity, months, date_sep, time_sep, machine_name=None):
+    """The datagram of a severity, from the machine the tests name unless
+    another name is given."""
+    name = expected_machine_name() if machine_name is None else machine_name
     month = b"|".join(re.escape(encode(m)) for m in months)
     ds, ts = re.escape(encode(date_sep)), re.escape(encode(time_sep))
     return re.compile(
@@ -206,7 +209,7 @@ def payload_pattern(severity, months, date_sep, time_sep):
         b"SYSLOG test message %s at "
         b"(?P<d>\\d\\d)%s(?P<m>\\d\\d)%s(?P<y>\\d\\d) (?P<h>\\d\\d)%s(?P<n>\\d\\d)%s(?P<s>\\d\\d)\\.(?P<z>\\d{3})"
         b" severity=%d, Facility=0\\Z"
-        % (severity, month, ts, ts, expected_machine_name().encode(), ds, ds, ts, ts, severity))
+        % (severity, month, ts, ts, re.escape(name.encode()), ds, ds, ts, ts, severity))
 
 
 def raising_function(offset):

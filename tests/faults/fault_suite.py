@@ -223,7 +223,6 @@ class Suite:
                 call = re.match(r"(\w+)\(", line)
                 if call and call.group(1) not in NOT_INJECTED:
                     counts[call.group(1)] += 1
-        sends = 0
         for call, count in sorted(counts.items()):
             for occurrence in range(1, count + 1):
                 for error in PLAUSIBLE_ERRORS.get(call, DEFAULT_ERRORS):
@@ -231,16 +230,14 @@ class Suite:
                     outcome = self.run(["strace", "-qq", "-o", "/dev/null", "-e", f"trace={call}",
                                         "-e", f"inject={call}:error={errno.errorcode[error]}:when={occurrence}",
                                         self.program])
-                    # A refused socket call ends the run in that pass.
-                    sent = occurrence - 1 if call in ("socket", "setsockopt") else None
-                    if call == "sendto" and error != errno.EINTR:
-                        sent = occurrence - 1
+                    # A refused socket call ends the run in that pass; a send
+                    # that was interrupted is tried again.
+                    refused = call in ("socket", "setsockopt") or (call == "sendto" and error != errno.EINTR)
+                    sent = occurrence - 1 if refused else None
                     # A failed write of the buffered Done is not reported.
                     self.judge(name, outcome, sent=sent, stdout_lost=call == "write",
                                before_program=occurrence <= before_program[call],
                                report=SEND_REPORTS.get(error) if call == "sendto" else None)
-                    sends += 1
-        return sends
 
     def allocations(self):
         """The Nth allocation failing, alone and with all later ones."""
@@ -314,13 +311,10 @@ class Suite:
 
 
 def valid_datagram(severity, datagram):
-    for months, date_sep, time_sep in SETTINGS:
-        for name in (h.HOST_NAME, ""):
-            pattern = h.payload_pattern(severity, months, date_sep, time_sep)
-            pattern = re.compile(pattern.pattern.replace(h.HOST_NAME.encode(), re.escape(name.encode())))
-            if pattern.match(datagram):
-                return True
-    return False
+    """The datagram due for severity, in either locale reading, with the
+    machine's name or the empty one given where the name cannot be had."""
+    return any(h.payload_pattern(severity, months, date_sep, time_sep, name).match(datagram)
+               for months, date_sep, time_sep in SETTINGS for name in (h.HOST_NAME, ""))
 
 
 def main():

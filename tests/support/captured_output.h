@@ -16,6 +16,15 @@
 #include <unistd.h>
 #endif
 
+// What file holds from its start, byte for byte; closes it.
+inline std::string ReadAndClose(std::FILE* file) {
+  std::string written;
+  std::rewind(file);
+  for (int c; (c = std::fgetc(file)) != EOF;) written += static_cast<char>(c);
+  std::fclose(file);
+  return written;
+}
+
 // Runs run with each descriptor in fds pointing into one temporary file, and
 // returns what the file then holds, in the order it was written.
 template <typename F>
@@ -43,9 +52,5 @@ std::string CapturedOutput(std::initializer_list<int> fds, F run) {
     }
     ++kept;
   }
-  std::string written;
-  std::rewind(file);
-  for (int c; (c = std::fgetc(file)) != EOF;) written += static_cast<char>(c);
-  std::fclose(file);
-  return written;
+  return ReadAndClose(file);
 }

@@ -107,9 +107,7 @@ TEST(RunConsoleProgramDeathTest, ReportsTerminationAsOutOfMemory) {
       ::testing::ExitedWithCode(1), "");
   std::FILE* report = std::fopen(path, "rb");
   ASSERT_NE(report, nullptr);
-  std::string written;
-  for (int c; (c = std::fgetc(report)) != EOF;) written += static_cast<char>(c);
-  std::fclose(report);
+  const std::string written = ReadAndClose(report);
   std::remove(path);
   EXPECT_EQ(Generalized(written),
             "Exception EOutOfMemory in module MODULE at 00000000.\r\nOut of memory.\r\n\r\n");

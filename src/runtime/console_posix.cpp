@@ -37,17 +37,24 @@ int Descriptor(StandardStream stream) {
   return stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO;
 }
 
+// Where a signal cannot be ignored, blocking it does the same for a
+// one-thread program: the write fails with its errno instead.
+void IgnoreSignal(int number) {
+  if (signal(number, SIG_IGN) == SIG_ERR) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, number);
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+  }
+}
+
 }  // namespace
 
 void PrepareStandardStreams() {
-  // A reader that goes away must show up as a failed write, not end the
-  // process. Where the signal cannot be ignored, blocking it does the same.
-  if (signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
-    sigset_t pipe_signal;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    sigprocmask(SIG_BLOCK, &pipe_signal, nullptr);
-  }
+  // A reader that goes away, or a file that reaches the size limit, must
+  // show up as a failed write (EPIPE, EFBIG), not end the process.
+  IgnoreSignal(SIGPIPE);
+  IgnoreSignal(SIGXFSZ);
   // A standard descriptor left closed by the caller would be handed to the
   // next socket, and the report or "Done" could then go out on the wire.
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

@@ -83,20 +83,43 @@ PLAUSIBLE_ERRORS = {
     "getrandom": [E.ENOSYS, E.EAGAIN, E.EINTR],
 }
 DEFAULT_ERRORS = [E.EIO, E.ENOMEM, E.EINVAL]
-# What a refused send must be reported as, exactly.
-SEND_REPORTS = {
-    E.ENETUNREACH: (b"EIdSocketError", b"Socket Error # 10051\r\nNetwork is unreachable."),
-    E.EHOSTUNREACH: (b"EIdSocketError", b"Socket Error # 10065\r\nNo route to host."),
-    E.ENETDOWN: (b"EIdSocketError", b"Socket Error # 10050\r\nNetwork is down."),
-    E.ENOBUFS: (b"EIdSocketError", b"Socket Error # 10055\r\nNo buffer space available."),
-    E.ENOMEM: (b"EIdSocketError", b"Socket Error # 10055\r\nNo buffer space available."),
-    E.EAGAIN: (b"EIdSocketError", b"Socket Error # 10035\r\nOperation would block. ."),
-    E.EMSGSIZE: (b"EIdPackageSizeTooBig", b"Package Size Too Big."),
-    E.EPERM: (b"EIdSocketError", b"Socket Error # 10013\r\nAccess denied."),
-    E.EACCES: (b"EIdSocketError", b"Socket Error # 10013\r\nAccess denied."),
-    E.ECONNREFUSED: (b"EIdSocketError", b"Socket Error # 10061\r\nConnection refused."),
-    E.EINVAL: (b"EIdSocketError", b"Socket Error # 10022\r\nInvalid argument."),
+# The message of a refused socket call, by its error number, exactly.
+SOCKET_ERRORS = {
+    E.ENETUNREACH: b"Socket Error # 10051\r\nNetwork is unreachable.",
+    E.EHOSTUNREACH: b"Socket Error # 10065\r\nNo route to host.",
+    E.ENETDOWN: b"Socket Error # 10050\r\nNetwork is down.",
+    E.ENOBUFS: b"Socket Error # 10055\r\nNo buffer space available.",
+    E.ENOMEM: b"Socket Error # 10055\r\nNo buffer space available.",
+    E.EAGAIN: b"Socket Error # 10035\r\nOperation would block. .",
+    E.EPERM: b"Socket Error # 10013\r\nAccess denied.",
+    E.EACCES: b"Socket Error # 10013\r\nAccess denied.",
+    E.ECONNREFUSED: b"Socket Error # 10061\r\nConnection refused.",
+    E.EINVAL: b"Socket Error # 10022\r\nInvalid argument.",
+    E.ENOPROTOOPT: b"Socket Error # 10042\r\nBad protocol option.",
+    E.EBADF: b"Socket Error # 10009\r\nBad file number.",
 }
+
+
+def expected_outcome(call, error):
+    """What the program must do when call fails with error once it runs:
+    ("failure", the report) for a call whose failure ends the run in that
+    pass, ("success", None) for one that is tried again or whose result is
+    not looked at, and (None, None) where either is honest."""
+    if call == "socket":
+        return "failure", (b"EIdInvalidSocket", b"Cannot allocate socket.")
+    if call == "setsockopt":
+        return "failure", (b"EIdSocketError", SOCKET_ERRORS[error])
+    if call == "sendto":
+        if error == E.EINTR:
+            return "success", None
+        if error == E.EMSGSIZE:
+            return "failure", (b"EIdPackageSizeTooBig", b"Package Size Too Big.")
+        return "failure", (b"EIdSocketError", SOCKET_ERRORS[error])
+    # Releasing a socket raises nothing, and "Done" held for a pipe is
+    # written as the program ends, where a failure is not reported.
+    if call in ("shutdown", "close", "write"):
+        return "success", None
+    return None, None
 # Not failed with an error number: the kernel never fails brk that way (it
 # hands back the old break, which data limits bring about for real), and a
 # futex wake of a single-threaded process cannot fail at all; the C library
@@ -155,7 +178,7 @@ class Suite:
             return Outcome(None, expired.stdout or b"", expired.stderr or b"", self.receiver.drain(), True)
 
     def judge(self, name, outcome, sent=None, stdout_lost=False, stderr_lost=False, before_program=False,
-              report=None):
+              report=None, expect=None):
         """Counts the run, and records what it broke, if anything."""
         gave_up = outcome.status == 127 or (before_program and outcome.status is not None and outcome.status < 0)
         if gave_up and not outcome.datagrams and not outcome.stdout:
@@ -164,17 +187,21 @@ class Suite:
             self.loader_refusals.append(name)
             return
         self.tried += 1
-        problem = self.problem(outcome, sent, stdout_lost, stderr_lost, report)
+        problem = self.problem(outcome, sent, stdout_lost, stderr_lost, report, expect)
         if problem is None:
             self.held += 1
         else:
             self.violations.append(f"{name}: {problem}")
 
-    def problem(self, outcome, sent, stdout_lost, stderr_lost, expected_report):
+    def problem(self, outcome, sent, stdout_lost, stderr_lost, expected_report, expect):
         if outcome.timed_out:
             return "did not end"
         if outcome.status < 0:
             return f"killed by signal {-outcome.status}"
+        if expect == "success" and outcome.status != 0:
+            return f"exit {outcome.status} where the run had to go on: {outcome.stderr!r}"
+        if expect == "failure" and outcome.status != 1:
+            return f"exit {outcome.status} after {len(outcome.datagrams)} datagrams where the run had to fail"
         wrong = [i for i, d in enumerate(outcome.datagrams) if not valid_datagram(i, d)]
         if wrong:
             return f"datagram {wrong[0]} is not the one due: {outcome.datagrams[wrong[0]]!r}"
@@ -230,14 +257,14 @@ class Suite:
                     outcome = self.run(["strace", "-qq", "-o", "/dev/null", "-e", f"trace={call}",
                                         "-e", f"inject={call}:error={errno.errorcode[error]}:when={occurrence}",
                                         self.program])
-                    # A refused socket call ends the run in that pass; a send
-                    # that was interrupted is tried again.
-                    refused = call in ("socket", "setsockopt") or (call == "sendto" and error != errno.EINTR)
-                    sent = occurrence - 1 if refused else None
-                    # A failed write of the buffered Done is not reported.
-                    self.judge(name, outcome, sent=sent, stdout_lost=call == "write",
-                               before_program=occurrence <= before_program[call],
-                               report=SEND_REPORTS.get(error) if call == "sendto" else None)
+                    # The loader's and the C library's own calls before the
+                    # program starts may end either way.
+                    started = occurrence > before_program[call]
+                    expect, report = expected_outcome(call, error) if started else (None, None)
+                    # A refused socket call ends the run in its own pass.
+                    sent = occurrence - 1 if expect == "failure" else None
+                    self.judge(name, outcome, sent=sent, stdout_lost=call == "write", before_program=not started,
+                               report=report, expect=expect)
 
     def allocations(self):
         """The Nth allocation failing, alone and with all later ones."""
@@ -251,15 +278,16 @@ class Suite:
                 self.judge(f"allocation #{n} fails, {what}", self.run(env={
                     "LD_PRELOAD": self.failing_malloc, "FAILING_MALLOC_AT": str(n), "FAILING_MALLOC_ONLY": only}))
         # libfiu's own failure points, where they say what is wanted.
-        for command, lost in [("enable name=libc/mm/malloc", False),
-                              ("enable name=posix/io/net/socket", False),
-                              ("enable name=posix/io/net/sendto", False),
-                              ("enable name=posix/io/net/shutdown", False),
-                              ("enable name=posix/io/oc/close", False),
-                              ("enable name=posix/io/rw/write", True),
-                              ("enable name=posix/io/rw/write/reduce", False)]:
+        for command, lost, expect, sent in [("enable name=libc/mm/malloc", False, None, None),
+                                            ("enable name=posix/io/net/socket", False, "failure", 0),
+                                            ("enable name=posix/io/net/sendto", False, "failure", 0),
+                                            ("enable name=posix/io/net/shutdown", False, "success", None),
+                                            ("enable name=posix/io/oc/close", False, "success", None),
+                                            ("enable name=posix/io/rw/write", True, "success", None),
+                                            ("enable name=posix/io/rw/write/reduce", False, "success", None)]:
             outcome = self.run(["fiu-run", "-x", "-f", "", "-c", command, self.program])
-            self.judge(f"fiu-run: {command}", outcome, stdout_lost=lost, stderr_lost=lost)
+            self.judge(f"fiu-run: {command}", outcome, stdout_lost=lost, stderr_lost=lost, expect=expect,
+                       sent=sent)
 
     def limits(self):
         """Data limits upward from where the program exists, and descriptors."""
@@ -267,11 +295,38 @@ class Suite:
             def limit_data(kib=kib):
                 resource.setrlimit(resource.RLIMIT_DATA, (kib * 1024, kib * 1024))
             self.judge(f"data limited to {kib} KiB", self.run(preexec=limit_data))
+        # A file that may not grow: the write fails with EFBIG, as a full
+        # disk's would, rather than the process ending by SIGXFSZ.
+        for failing in (False, True):
+            for stream in ("stdout", "stderr", "both"):
+                name = f"file size limited to 0, {stream} to a file{', network down' if failing else ''}"
+                self.judge(name, self.run_with_files(stream, failing, resource.RLIMIT_FSIZE, 0),
+                           sent=0 if failing else None, expect="failure" if failing else "success",
+                           stdout_lost=stream != "stderr", stderr_lost=stream != "stdout")
         for descriptors in range(0, 6):
             def limit_descriptors(n=descriptors):
                 resource.setrlimit(resource.RLIMIT_NOFILE, (n, n))
             self.judge(f"descriptors limited to {descriptors}", self.run(preexec=limit_descriptors),
                        sent=0 if descriptors <= 3 else None)
+
+    def run_with_files(self, stream, failing, limit, value):
+        """A run with stdout, stderr or both going to files, under a limit."""
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            files = {}
+            if stream in ("stdout", "both"):
+                files["stdout"] = out
+            if stream in ("stderr", "both"):
+                files["stderr"] = err
+            if failing:
+                h.set_loopback(up=False)
+            try:
+                outcome = self.run(preexec=lambda: resource.setrlimit(limit, (value, value)), **files)
+            finally:
+                h.set_loopback(up=True)
+            for name, file in files.items():
+                file.seek(0)
+                setattr(outcome, name, file.read())
+            return outcome
 
     def streams(self):
         """Standard streams closed, full or without a reader, on both paths."""

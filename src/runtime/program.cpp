@@ -15,14 +15,30 @@ namespace {
 
 constexpr int kFailureStatus = 1;
 
-// The C++ runtime ends up here when it cannot even allocate the object of
-// an error it is raising: memory has run out. Report that as any other
-// uncaught error rather than abort.
-[[noreturn]] void ReportTermination() noexcept {
-  if (std::current_exception() == nullptr) {
+// Reports the error in flight, whatever its type; called only while one is.
+void ReportCurrentError() noexcept {
+  try {
+    throw;
+  } catch (const Exception& error) {
+    WriteUncaughtErrorReport(error.Kind(), error.Message(), error.RaisedAt());
+  } catch (const std::bad_alloc&) {
     WriteUncaughtErrorReport("EOutOfMemory", "Out of memory", nullptr);
-  } else {
+  } catch (const std::exception& error) {
+    WriteUncaughtErrorReport("Exception", error.what(), nullptr);
+  } catch (...) {
     WriteUncaughtErrorReport("Exception", "Unknown exception", nullptr);
+  }
+}
+
+// An error that escapes a noexcept function is reported as what it is.
+// With no error in flight, the only way the program gets here is the C++
+// runtime failing to allocate the object of an error it is raising:
+// memory has run out, so that is what is reported.
+[[noreturn]] void ReportTermination() noexcept {
+  if (std::current_exception() != nullptr) {
+    ReportCurrentError();
+  } else {
+    WriteUncaughtErrorReport("EOutOfMemory", "Out of memory", nullptr);
   }
   std::_Exit(kFailureStatus);
 }
@@ -35,17 +51,8 @@ int RunConsoleProgram(void (*run)()) {
     PrepareConsole();
     LoadLocaleFormatSettings();
     run();
-  } catch (const Exception& error) {
-    WriteUncaughtErrorReport(error.Kind(), error.Message(), error.RaisedAt());
-    return kFailureStatus;
-  } catch (const std::bad_alloc&) {
-    WriteUncaughtErrorReport("EOutOfMemory", "Out of memory", nullptr);
-    return kFailureStatus;
-  } catch (const std::exception& error) {
-    WriteUncaughtErrorReport("Exception", error.what(), nullptr);
-    return kFailureStatus;
   } catch (...) {
-    WriteUncaughtErrorReport("Exception", "Unknown exception", nullptr);
+    ReportCurrentError();
     return kFailureStatus;
   }
   FlushStandardOutput();

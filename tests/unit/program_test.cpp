@@ -88,29 +88,45 @@ TEST(RunConsoleProgram, WritesStandardOutputOnceAtTheEnd) {
   EXPECT_EQ(written, "Done\r\n");
 }
 
-// Where the C++ runtime cannot allocate even the error it is raising, it
-// ends in std::terminate: that is out of memory too, reported in full. The
-// dying run writes its report into a file, which works alike on every
-// platform's death tests.
-TEST(RunConsoleProgramDeathTest, ReportsTerminationAsOutOfMemory) {
+// An error that leaves a noexcept function ends in std::terminate and is
+// reported as what it is. With nothing in flight, the only way there is the
+// C++ runtime failing to allocate the error it is raising: out of memory,
+// reported in full. The dying run writes its report into a file, which
+// works alike on every platform's death tests.
+void RaiseThroughNoexcept() noexcept { runtime::Raise<runtime::EIdSocketError>(10065); }
+void ThrowBadAlloc() { throw std::bad_alloc(); }
+void RunOutOfMemoryThroughNoexcept() noexcept { ThrowBadAlloc(); }
+
+TEST(RunConsoleProgramDeathTest, ReportsWhatEndsInTermination) {
   if (std::getenv("SYSLOGTEST_EMULATED") != nullptr) {
     GTEST_SKIP() << "qemu-user cannot follow the child of a death test; native builds run it";
   }
+  const ProgramCase cases[] = {
+      {"nothing in flight", [] { std::terminate(); }, 1,
+       "Exception EOutOfMemory in module MODULE at 00000000.\r\nOut of memory.\r\n\r\n"},
+      {"typed error through noexcept", RaiseThroughNoexcept, 1,
+       "Exception EIdSocketError in module MODULE at XXXXXXXX.\r\nSocket Error # 10065\r\nNo route to "
+       "host.\r\n\r\n"},
+      {"no memory through noexcept", RunOutOfMemoryThroughNoexcept, 1,
+       "Exception EOutOfMemory in module MODULE at 00000000.\r\nOut of memory.\r\n\r\n"},
+  };
   const char* const path = "terminate-report.txt";
-  std::remove(path);
-  EXPECT_EXIT(
-      {
-        std::FILE* report = std::fopen(path, "wb");
-        if (report == nullptr || dup2(fileno(report), 2) < 0) std::_Exit(3);
-        runtime::RunConsoleProgram([] { std::terminate(); });
-      },
-      ::testing::ExitedWithCode(1), "");
-  std::FILE* report = std::fopen(path, "rb");
-  ASSERT_NE(report, nullptr);
-  const std::string written = ReadAndClose(report);
-  std::remove(path);
-  EXPECT_EQ(Generalized(written),
-            "Exception EOutOfMemory in module MODULE at 00000000.\r\nOut of memory.\r\n\r\n");
+  for (const ProgramCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(path);
+    EXPECT_EXIT(
+        {
+          std::FILE* report = std::fopen(path, "wb");
+          if (report == nullptr || dup2(fileno(report), 2) < 0) std::_Exit(3);
+          runtime::RunConsoleProgram(c.run);
+        },
+        ::testing::ExitedWithCode(c.status), "");
+    std::FILE* report = std::fopen(path, "rb");
+    ASSERT_NE(report, nullptr);
+    const std::string written = ReadAndClose(report);
+    std::remove(path);
+    EXPECT_EQ(Generalized(written), c.report);
+  }
 }
 
 }  // namespace

@@ -144,6 +144,12 @@ def write_system_call():
     return ELF_MACHINES[program_elf()["machine"]][1]
 
 
+def sanitized():
+    """Whether the program carries AddressSanitizer, which needs /proc."""
+    with open(PROGRAM, "rb") as f:
+        return b"libasan.so" in f.read()
+
+
 def encode(text):
     return text.encode("cp1252" if WINE else "utf-8")
 

@@ -112,6 +112,24 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(report.group(4), b"Socket Error # 10065\r\nNo route to host.")
         self.assertEqual(self.receiver.all(), [])
 
+    def test_refuses_a_collector_address_that_is_a_broadcast_address(self):
+        """Broadcasting is off on the socket, so the system refuses to send
+        to a broadcast address; here the collector's own address is made
+        one. With broadcasting on, all eight would reach the receiver."""
+        route = ["dev", "lo", "table", "local", "proto", "kernel", "src", "127.0.0.1"]
+        subprocess.run(["ip", "route", "del", "local", "127.0.0.1", "table", "local"], check=True)
+        subprocess.run(["ip", "route", "add", "broadcast", "127.0.0.1", *route, "scope", "link"], check=True)
+        try:
+            result = run_program()
+        finally:
+            subprocess.run(["ip", "route", "del", "broadcast", "127.0.0.1", "table", "local"], check=True)
+            subprocess.run(["ip", "route", "add", "local", "127.0.0.1", *route, "scope", "host"], check=True)
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        report = REPORT.match(result.stderr)
+        self.assertIsNotNone(report, result.stderr)
+        self.assertEqual((report.group(1), report.group(4)), (b"EIdSocketError", b"Socket Error # 10013\r\nAccess denied."))
+        self.assertEqual(self.receiver.all(), [])
+
     def test_a_failure_in_a_later_pass_keeps_what_was_sent(self):
         # The packet filter lets three datagrams to port 514 out and refuses
         # the rest, which the sender sees as an error of its fourth send.
@@ -148,6 +166,28 @@ class ProgramTest(unittest.TestCase):
         finally:
             h.set_loopback(up=True)
         self.assertEqual((result.returncode, result.stdout), (1, b""))
+
+    @unittest.skipIf(WINE, "Windows names the module itself; there is no /proc to miss")
+    def test_names_the_program_it_was_started_as_without_proc(self):
+        """In a chroot or a small container /proc may be missing: the report
+        then names the file the program was started as, without its folder."""
+        if h.sanitized():
+            self.skipTest("AddressSanitizer cannot start without /proc")
+        with tempfile.TemporaryDirectory() as folder:
+            program = shutil.copy(h.PROGRAM, os.path.join(folder, "started-as"))
+            h.set_loopback(up=False)
+            try:
+                result = subprocess.run(
+                    ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                     'mount -t tmpfs no-proc /proc && exec "$@"', "sh", *h.program_command(program=program)],
+                    env={"PATH": os.environ["PATH"], "LC_ALL": "C", "TZ": "UTC"}, stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE, timeout=h.RUN_TIMEOUT)
+            finally:
+                h.set_loopback(up=True)
+        self.assertEqual((result.returncode, result.stdout), (1, b""), result.stderr)
+        report = REPORT.match(result.stderr)
+        self.assertIsNotNone(report, result.stderr)
+        self.assertEqual((report.group(1), report.group(2)), (b"EIdSocketError", b"started-as"))
 
     @unittest.skipUnless(WINE, "only Windows loads its socket library at run time")
     def test_reports_a_socket_library_that_cannot_be_loaded(self):

@@ -272,6 +272,16 @@ TEST_F(SendSyslogTest, ReportsANameServerThatDoesNotAnswer) {
   EXPECT_TRUE(silent_server.Receive(0));
 }
 
+// A name with several addresses: the datagram goes to the first one the
+// system gives, which for a hosts file is the first line that names it.
+TEST_F(SendSyslogTest, SendsToTheFirstAddressOfAName) {
+  UdpReceiver second(514, "127.0.0.2");
+  testsupport::ScopedHostsFile hosts("127.0.0.1 collector.test\n127.0.0.2 collector.test\n");
+  SendSyslog("hello", "collector.test", 3, 0);
+  EXPECT_EQ(receiver().ReceiveAll().size(), 1u);
+  EXPECT_FALSE(second.Receive(200)) << "sent to the second address";
+}
+
 // A route that refuses the collector's address, as a router's would.
 TEST_F(SendSyslogTest, ReportsNoRouteToTheCollector) {
   testsupport::ScopedUnreachableRoute unreachable;

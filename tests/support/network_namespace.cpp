@@ -98,6 +98,10 @@ ScopedNameServer::ScopedNameServer(const char* server_address) {
   }
 }
 
+ScopedHostsFile::ScopedHostsFile(const std::string& text) { MountText("/etc/hosts", text); }
+
+ScopedHostsFile::~ScopedHostsFile() { umount("/etc/hosts"); }
+
 ScopedUnreachableRoute::ScopedUnreachableRoute() {
   if (std::system("ip route del local 127.0.0.1 table local && "
                   "ip route add unreachable 127.0.0.1/32 table local") != 0) {

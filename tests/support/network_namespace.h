@@ -21,6 +21,15 @@ class ScopedNameServer {
   ScopedNameServer& operator=(const ScopedNameServer&) = delete;
 };
 
+// Lays text over the namespace's hosts file for as long as this object lives.
+class ScopedHostsFile {
+ public:
+  explicit ScopedHostsFile(const std::string& text);
+  ~ScopedHostsFile();
+  ScopedHostsFile(const ScopedHostsFile&) = delete;
+  ScopedHostsFile& operator=(const ScopedHostsFile&) = delete;
+};
+
 // Replaces the namespace's local route to 127.0.0.1 by an unreachable one,
 // so that sending there fails as with no route to the host, and puts it
 // back when it goes.

@@ -15,13 +15,16 @@
 
 namespace testsupport {
 
-UdpReceiver::UdpReceiver(std::uint16_t port) {
+UdpReceiver::UdpReceiver(std::uint16_t port, const char* bound_to) {
   fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd_ < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (inet_pton(AF_INET, bound_to, &address.sin_addr) != 1) {
+    close(fd_);
+    throw std::runtime_error(std::string("not an address: ") + bound_to);
+  }
   socklen_t length = sizeof address;
   if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {

@@ -1,4 +1,4 @@
-// A UDP socket bound to 127.0.0.1 that collects what is sent to it.
+// A UDP socket bound to a loopback address that collects what is sent to it.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ namespace testsupport {
 class UdpReceiver {
  public:
   // Port 0 takes any free port.
-  explicit UdpReceiver(std::uint16_t port = 0);
+  explicit UdpReceiver(std::uint16_t port = 0, const char* address = "127.0.0.1");
   ~UdpReceiver();
   UdpReceiver(const UdpReceiver&) = delete;
   UdpReceiver& operator=(const UdpReceiver&) = delete;

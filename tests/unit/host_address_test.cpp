@@ -39,6 +39,8 @@ TEST(ParseDottedQuad, AcceptsOnlyFourDecimalPiecesUpTo255) {
       {"-1.2.3.4", nullptr},
       {"", nullptr},
       {"99999999999999999999.1.1.1", nullptr},
+      {"4294967423.0.0.1", nullptr},  // 2^32 + 127: no wrapping round to 127
+      {"1.2.3.4294967298", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -97,36 +97,49 @@ void RaiseThroughNoexcept() noexcept { runtime::Raise<runtime::EIdSocketError>(1
 void ThrowBadAlloc() { throw std::bad_alloc(); }
 void RunOutOfMemoryThroughNoexcept() noexcept { ThrowBadAlloc(); }
 
-TEST(RunConsoleProgramDeathTest, ReportsWhatEndsInTermination) {
-  if (std::getenv("SYSLOGTEST_EMULATED") != nullptr) {
-    GTEST_SKIP() << "qemu-user cannot follow the child of a death test; native builds run it";
-  }
-  const ProgramCase cases[] = {
-      {"nothing in flight", [] { std::terminate(); }, 1,
-       "Exception EOutOfMemory in module MODULE at 00000000.\r\nOut of memory.\r\n\r\n"},
-      {"typed error through noexcept", RaiseThroughNoexcept, 1,
-       "Exception EIdSocketError in module MODULE at XXXXXXXX.\r\nSocket Error # 10065\r\nNo route to "
-       "host.\r\n\r\n"},
-      {"no memory through noexcept", RunOutOfMemoryThroughNoexcept, 1,
-       "Exception EOutOfMemory in module MODULE at 00000000.\r\nOut of memory.\r\n\r\n"},
-  };
+// What a run that dies in std::terminate writes to standard error: the
+// dying run writes its report into a file, which works alike on every
+// platform's death tests. One death test per test, as Windows re-runs the
+// test's body up to it in the child.
+std::string ReportOfTerminatedRun(void (*run)()) {
   const char* const path = "terminate-report.txt";
-  for (const ProgramCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::remove(path);
-    EXPECT_EXIT(
-        {
-          std::FILE* report = std::fopen(path, "wb");
-          if (report == nullptr || dup2(fileno(report), 2) < 0) std::_Exit(3);
-          runtime::RunConsoleProgram(c.run);
-        },
-        ::testing::ExitedWithCode(c.status), "");
-    std::FILE* report = std::fopen(path, "rb");
-    ASSERT_NE(report, nullptr);
-    const std::string written = ReadAndClose(report);
-    std::remove(path);
-    EXPECT_EQ(Generalized(written), c.report);
+  std::remove(path);
+  EXPECT_EXIT(
+      {
+        std::FILE* report = std::fopen(path, "wb");
+        if (report == nullptr || dup2(fileno(report), 2) < 0) std::_Exit(3);
+        runtime::RunConsoleProgram(run);
+      },
+      ::testing::ExitedWithCode(1), "");
+  std::FILE* report = std::fopen(path, "rb");
+  if (report == nullptr) return "no report file";
+  const std::string written = ReadAndClose(report);
+  std::remove(path);
+  return Generalized(written);
+}
+
+#define SKIP_DEATH_TEST_WHERE_EMULATED()                                                       \
+  if (std::getenv("SYSLOGTEST_EMULATED") != nullptr) {                                         \
+    GTEST_SKIP() << "qemu-user cannot follow the child of a death test; native builds run it"; \
   }
+
+TEST(RunConsoleProgramDeathTest, ReportsTerminationWithNothingInFlightAsOutOfMemory) {
+  SKIP_DEATH_TEST_WHERE_EMULATED();
+  EXPECT_EQ(ReportOfTerminatedRun([] { std::terminate(); }),
+            "Exception EOutOfMemory in module MODULE at 00000000.\r\nOut of memory.\r\n\r\n");
+}
+
+TEST(RunConsoleProgramDeathTest, ReportsATypedErrorThroughNoexceptAsWhatItIs) {
+  SKIP_DEATH_TEST_WHERE_EMULATED();
+  EXPECT_EQ(ReportOfTerminatedRun(RaiseThroughNoexcept),
+            "Exception EIdSocketError in module MODULE at XXXXXXXX.\r\nSocket Error # 10065\r\nNo route to "
+            "host.\r\n\r\n");
+}
+
+TEST(RunConsoleProgramDeathTest, ReportsRunningOutOfMemoryThroughNoexcept) {
+  SKIP_DEATH_TEST_WHERE_EMULATED();
+  EXPECT_EQ(ReportOfTerminatedRun(RunOutOfMemoryThroughNoexcept),
+            "Exception EOutOfMemory in module MODULE at 00000000.\r\nOut of memory.\r\n\r\n");
 }
 
 }  // namespace

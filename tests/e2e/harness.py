@@ -66,6 +66,11 @@ LOCALES = {
 WINE_LOCALES = {
     "C": (ENGLISH_MONTHS, "/", ":"),
     "de_DE.UTF-8": LOCALES["de_DE.UTF-8"],
+    # Its date separator is ". ", longer than the one character the
+    # setting is asked for in, so "/" holds. Code page 1250 has the
+    # accented letters at the bytes 1252 has them.
+    "hu_HU.UTF-8": (["jan.", "febr.", "m\u00e1rc.", "\u00e1pr.", "m\u00e1j.", "j\u00fan.", "j\u00fal.", "aug.",
+                     "szept.", "okt.", "nov.", "dec."], "/", ":"),
     "xx_YY.UTF-8": (ENGLISH_MONTHS, "/", ":"),
 }
 

@@ -189,6 +189,22 @@ class ProgramTest(unittest.TestCase):
         self.assertIsNotNone(report, result.stderr)
         self.assertEqual((report.group(1), report.group(2)), (b"EIdSocketError", b"started-as"))
 
+    @unittest.skipUnless(WINE, "only Windows converts the report to the console's code page")
+    def test_converts_the_report_to_the_oem_code_page(self):
+        """A module name outside ASCII, on a German Windows: its letter é is
+        0xE9 in the ANSI code page (1252) and 0x82 in the OEM one (850)."""
+        with tempfile.TemporaryDirectory() as folder:
+            program = shutil.copy(h.PROGRAM, os.path.join(folder, "syslogt\u00e9st.exe"))
+            h.set_loopback(up=False)
+            try:
+                result = run_program(env={"LC_ALL": "de_DE.UTF-8"}, program=program)
+            finally:
+                h.set_loopback(up=True)
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        report = REPORT.match(result.stderr)
+        self.assertIsNotNone(report, result.stderr)
+        self.assertEqual(report.group(2), b"syslogt\x82st.exe")
+
     @unittest.skipUnless(WINE, "only Windows loads its socket library at run time")
     def test_reports_a_socket_library_that_cannot_be_loaded(self):
         overrides = os.environ.get("WINEDLLOVERRIDES", "")

@@ -5,20 +5,26 @@ rsyslog, started here in the foreground with a configuration of our own,
 listens on 127.0.0.1:514 while tcpdump and a packet socket of our own watch
 the loopback interface; one run of the program must leave the same eight
 messages in all three. Then rsyslog and syslog-ng each take a run of the
-program whose clock is fixed in another year, and must file eight records
-classified as sent, with that time, and with the host, program and message
-fields and the default file line that the README shows. syslog-ng comes
-from its unpacked Debian package (--syslog-ng ROOT), as it cannot be
-installed beside rsyslog. See harness.py for how the tests run."""
+program and must file eight records classified as sent, with the header's
+time, and with the host, program and message fields that the README shows;
+where the program's clock can be fixed in another year, the time must be
+that one, and the default file line the one the README quotes. The other
+receivers the README describes, inetutils-syslogd, socklog and busybox's
+syslogd, must do what it says of them. All but rsyslog come from their
+unpacked Debian packages (--receivers ROOT), as none can be installed
+beside rsyslog. See harness.py for how the tests run."""
 
 import os
+import re
 import shutil
 import signal
 import socket
 import struct
 import subprocess
 import tempfile
+import time
 import unittest
+from datetime import datetime, timezone
 
 import harness as h
 from harness import run_program, wait_for
@@ -59,26 +65,26 @@ destination d_default {{ file("{work}/default"); }};
 log {{ source(s_network); destination(d_record); destination(d_default); }};
 """
 
-# What each collector makes of the severity 3 message sent at FIXED_CLOCK
-# from the machine the tests name: the line it files under its default
-# file format, and the host, program and message it records. The README and
-# the manual page show the same lines.
+# What each collector makes of the messages: the host and program it
+# records, where in the text it takes the message to begin, and, for the
+# severity 3 message sent at FIXED_CLOCK from the machine the tests name,
+# the line it files under its default file format, which the README and
+# the manual page show.
 EXPECTED = {
     "rsyslog": {
         "default_line": b"2031-02-14T09:08:07+00:00 SYSLOG test message e2e-collector-check at 14/02/31 "
                         b"09:08:07.000 severity=3, Facility=0",
-        "time": b"2031-02-14T09:08:07+00:00", "host": b"SYSLOG", "program": b"test",
-        "message": b" message e2e-collector-check at 14/02/31 09:08:07.000 severity=%d, Facility=0",
+        "time": b"2031-02-14T09:08:07+00:00", "host": b"SYSLOG", "program": b"test", "message_from": b" message ",
     },
     "syslog-ng": {
         "default_line": b"Feb 14 09:08:07 localhost test message e2e-collector-check at 14/02/31 "
                         b"09:08:07.000 severity=3, Facility=0",
-        "time": b"2031-02-14T09:08:07+00:00", "host": b"localhost", "program": b"test",
-        "message": b"message e2e-collector-check at 14/02/31 09:08:07.000 severity=%d, Facility=0",
+        "time": b"2031-02-14T09:08:07+00:00", "host": b"localhost", "program": b"test", "message_from": b"message ",
     },
 }
+SEVERITY_NAMES = ["emerg", "alert", "crit", "err", "warning", "notice", "info", "debug"]
 
-SYSLOG_NG_ROOT = None  # the unpacked package, from --syslog-ng
+RECEIVERS_ROOT = None  # the unpacked packages, from --receivers
 
 ETH_P_ALL = 0x0003
 PACKET_OUTGOING = 4
@@ -93,9 +99,15 @@ def read_bytes(path):
         return b""
 
 
-def udp_port_bound(port):
-    """Whether something in this namespace listens on 127.0.0.1:port."""
-    local = "0100007F:%04X" % port
+def unpacked(path):
+    """A file of the unpacked receivers' packages."""
+    return os.path.join(RECEIVERS_ROOT, path)
+
+
+def udp_port_bound(port, address="0100007F"):
+    """Whether something in this namespace listens on port of an address
+    (as /proc shows it: 127.0.0.1 by default)."""
+    local = "%s:%04X" % (address, port)
     with open("/proc/net/udp") as table:
         return any(line.split()[1] == local for line in list(table)[1:])
 
@@ -145,40 +157,54 @@ class CollectorTest(unittest.TestCase):
             f.write(SYSLOG_NG_CONFIG.format(work=self.work))
         with open(os.path.join(self.work, "hosts"), "w") as f:
             f.write("127.0.0.1 localhost\n")
-        library = os.path.join(SYSLOG_NG_ROOT, "usr", "lib", "syslog-ng")
+        library = os.path.join(RECEIVERS_ROOT, "usr", "lib", "syslog-ng")
         return self.start_collector(
-            [os.path.join(SYSLOG_NG_ROOT, "usr", "sbin", "syslog-ng"), "--foreground", "--no-caps",
+            [os.path.join(RECEIVERS_ROOT, "usr", "sbin", "syslog-ng"), "--foreground", "--no-caps",
              "--cfgfile", config, "--module-path", os.path.join(library, "3.38"),
              "--persist-file", os.path.join(self.work, "persist"), "--pidfile", os.path.join(self.work, "pid"),
              "--control", os.path.join(self.work, "control")],
-            env=dict(os.environ, LD_LIBRARY_PATH=library))
+            env={"LD_LIBRARY_PATH": library})
 
-    def start_collector(self, command, env=None):
-        process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+    def start_collector(self, command, env=None, stdout=subprocess.DEVNULL, listening=None):
+        # The header's time is the program's UTC wall clock; the collector
+        # reads it in its own zone.
+        environment = dict(os.environ, TZ="UTC", **(env or {}))
+        process = subprocess.Popen(command, stdout=stdout, stderr=subprocess.PIPE, env=environment)
         self.addCleanup(self.stop, process)
-        wait_for(lambda: udp_port_bound(514) or process.poll() is not None, f"{command[0]} to listen")
+        ready = listening or (lambda: udp_port_bound(514))
+        wait_for(lambda: ready() or process.poll() is not None, f"{command[0]} to listen")
         self.assertIsNone(process.poll(), process.stderr.read() if process.poll() is not None else "")
         return process
 
-    def filed(self, name):
-        """The lines of the collector's file name, once all eight are there."""
+    def filed(self, name, count=8):
+        """The lines of the collector's file name, once count are there."""
         path = os.path.join(self.work, name)
-        wait_for(lambda: read_bytes(path).count(b"\n") >= 8, f"eight lines in {name}")
+        wait_for(lambda: read_bytes(path).count(b"\n") >= count, f"{count} lines in {name}")
         with open(path, "rb") as f:
             lines = f.read().split(b"\n")
         self.assertEqual(lines[-1], b"")
-        self.assertEqual(len(lines[:-1]), 8, lines)
+        self.assertEqual(len(lines[:-1]), count, lines)
         return lines[:-1]
+
+    def run_with_fixed_clock_if_possible(self):
+        """Runs the program, with its clock fixed at FIXED_CLOCK where
+        libfaketime reaches it; whether it did, and the run's window in UTC,
+        to the second."""
+        # Wine's clock comes from its server, which libfaketime does not reach.
+        fixed = not h.WINE and h.libfaketime() is not None
+        # A sanitized build must let the clock library load first.
+        env = {"LD_PRELOAD": h.libfaketime(), "FAKETIME": FIXED_CLOCK,
+               "ASAN_OPTIONS": "verify_asan_link_order=0"} if fixed else {}
+        before = datetime.now(timezone.utc).replace(microsecond=0)
+        result = run_program(env=env)
+        after = datetime.now(timezone.utc)
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"Done\r\n", b""))
+        return fixed, before, after
 
     def assertFiledAsSent(self, collector_name, collector):
         """Eight records, kern and emerg to debug in order, with the header's
         time, and the fields and default line that the README shows."""
-        if h.libfaketime() is None:
-            self.skipTest("no libfaketime that reaches this program's clock")
-        # A sanitized build must let the clock library load first.
-        result = run_program(env={"LD_PRELOAD": h.libfaketime(), "FAKETIME": FIXED_CLOCK,
-                                  "ASAN_OPTIONS": "verify_asan_link_order=0"})
-        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"Done\r\n", b""))
+        fixed, before, after = self.run_with_fixed_clock_if_possible()
         expected = EXPECTED[collector_name]
         records = self.filed("messages")
         default_lines = self.filed("default")
@@ -186,9 +212,16 @@ class CollectorTest(unittest.TestCase):
         for severity, record in enumerate(records):
             pri, sev, facility, facility_text, time, host, program, message, raw = record.split(b"|", 8)
             self.assertEqual((pri, sev, facility, facility_text), (b"%d" % severity, b"%d" % severity, b"0", b"kern"))
-            self.assertEqual((time, host, program), (expected["time"], expected["host"], expected["program"]))
-            self.assertEqual(message, expected["message"] % severity)
-            self.assertTrue(raw.startswith(b"<%d>Feb 14 2031 09:08:07: SYSLOG test message " % severity), raw)
+            self.assertEqual((host, program), (expected["host"], expected["program"]))
+            self.assertRegex(raw, h.payload_pattern(severity, *h.locales()["C"]))
+            self.assertEqual(message, raw[raw.index(expected["message_from"]):])
+            if fixed:
+                self.assertEqual(time, expected["time"])
+                self.assertTrue(raw.startswith(b"<%d>Feb 14 2031 09:08:07: " % severity), raw)
+            else:
+                self.assertTrue(before <= datetime.fromisoformat(time.decode()) <= after, (time, before, after))
+        if not fixed:
+            return
         self.assertEqual(default_lines[3], expected["default_line"])
         # What the README and the manual page tell administrators.
         for document in ("README.md", os.path.join("docs", "syslogtest.1.in")):
@@ -263,20 +296,75 @@ class CollectorTest(unittest.TestCase):
             self.assertEqual((pri, sev, facility, facility_text), (b"%d" % severity, b"%d" % severity, b"0", b"kern"))
             self.assertEqual(raw, payload)
 
-    @unittest.skipIf(h.WINE, "Wine's clock comes from its server, which the fixed clock does not reach")
     def test_rsyslog_files_what_was_sent_under_the_time_of_the_header(self):
         self.assertFiledAsSent("rsyslog", self.start_rsyslog())
 
-    @unittest.skipIf(h.WINE, "Wine's clock comes from its server, which the fixed clock does not reach")
     def test_syslog_ng_files_what_was_sent_under_the_time_of_the_header(self):
-        self.assertIsNotNone(SYSLOG_NG_ROOT, "no --syslog-ng ROOT given")
         self.assertFiledAsSent("syslog-ng", self.start_syslog_ng())
+
+    def test_inetutils_syslogd_files_under_user_at_the_time_it_received_them(self):
+        """Network messages go under facility user, whatever their PRI, with
+        the daemon's own time in front and the header left in the text."""
+        config = os.path.join(self.work, "syslog.conf")
+        with open(config, "w") as f:
+            f.write("kern.*\t{0}/kern\n".format(self.work))
+            for severity, name in enumerate(SEVERITY_NAMES):
+                f.write("user.={1}\t{0}/user-{2}\n".format(self.work, name, severity))
+        os.mkdir(os.path.join(self.work, "syslog.d"))
+        syslogd = self.start_collector(
+            [unpacked("usr/sbin/syslogd"), "-n", "-r", "--no-unixaf", "--no-klog", "--no-forward",
+             "-b", "127.0.0.1", "-f", config, "-D", os.path.join(self.work, "syslog.d"),
+             "-P", os.path.join(self.work, "pid")])
+        fixed, before, after = self.run_with_fixed_clock_if_possible()
+        lines = [self.filed(f"user-{severity}", 1)[0] for severity in range(8)]
+        self.stop(syslogd)
+        self.assertEqual(read_bytes(os.path.join(self.work, "kern")), b"")
+        for severity, line in enumerate(lines):
+            match = re.fullmatch(rb"([A-Z][a-z]{2} [ \d]\d \d\d:\d\d:\d\d) \S+ (.*)", line)
+            self.assertIsNotNone(match, line)
+            received = datetime.strptime(f"{before.year} {match[1].decode()}", "%Y %b %d %H:%M:%S")
+            self.assertTrue(before <= received.replace(tzinfo=timezone.utc) <= after, (line, before, after))
+            # The whole payload but its PRI; under the fixed clock its header
+            # says 2031, so the time in front is not the header's.
+            self.assertRegex(b"<%d>" % severity + match[2], h.payload_pattern(severity, *h.locales()["C"]))
+            if fixed:
+                self.assertTrue(match[2].startswith(b"Feb 14 2031 09:08:07: "), line)
+
+    def test_socklog_leaves_pri_0_undecoded(self):
+        """socklog writes each message with its facility and level in front,
+        but for PRI 0, which it leaves as it came."""
+        with open(os.path.join(self.work, "socklog"), "wb") as output:
+            socklog = self.start_collector([unpacked("usr/sbin/socklog"), "inet", "127.0.0.1", "514"],
+                                           stdout=output)
+        self.run_with_fixed_clock_if_possible()
+        lines = self.filed("socklog")
+        self.stop(socklog)
+        levels = ["alert", "crit", "err", "warn", "notice", "info", "debug"]
+        for severity, line in enumerate(lines):
+            front = b"127.0.0.1: <0>" if severity == 0 else b"127.0.0.1: kern.%s: " % levels[severity - 1].encode()
+            self.assertTrue(line.startswith(front), line)
+            self.assertRegex(b"<%d>" % severity + line[len(front):], h.payload_pattern(severity, *h.locales()["C"]))
+
+    def test_busybox_syslogd_listens_on_no_udp_port(self):
+        """busybox's syslogd reads only its local socket: nothing arrives."""
+        log = os.path.join(self.work, "busybox")
+        # In a mount namespace of its own, so that its /dev/log is not the machine's.
+        busybox = self.start_collector(
+            ["unshare", "--mount", "--propagation", "private", "sh", "-c", 'mount -t tmpfs none /dev && exec "$@"',
+             "sh", unpacked("bin/busybox"), "syslogd", "-n", "-O", log], stdout=subprocess.DEVNULL,
+            listening=lambda: b"syslogd started" in read_bytes(log))
+        self.assertFalse(any(udp_port_bound(514, address) for address in ("0100007F", "00000000")))
+        self.run_with_fixed_clock_if_possible()
+        time.sleep(0.3)
+        self.stop(busybox)
+        self.assertNotIn(b"SYSLOG test message", read_bytes(log))
+
 
 
 if __name__ == "__main__":
     import sys
-    if "--syslog-ng" in sys.argv:
-        at = sys.argv.index("--syslog-ng")
-        SYSLOG_NG_ROOT = os.path.abspath(sys.argv[at + 1])
+    if "--receivers" in sys.argv:
+        at = sys.argv.index("--receivers")
+        RECEIVERS_ROOT = os.path.abspath(sys.argv[at + 1])
         del sys.argv[at:at + 2]
     h.main()

@@ -26,14 +26,16 @@ set_target_properties(planted_ws2_32 PROPERTIES PREFIX "" OUTPUT_NAME ws2_32)
 target_link_options(planted_ws2_32 PRIVATE -Wl,--kill-at -static-libgcc)
 add_executable(load_by_name wine/load_by_name.cpp)
 
-foreach(suite IN ITEMS syslogtest collector)
-  add_test(NAME e2e_${suite}
-    COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_${suite}.py
-            --program $<TARGET_FILE:syslogtest> --wine)
-  set_tests_properties(e2e_${suite} PROPERTIES
-    FIXTURES_REQUIRED wine RESOURCE_LOCK wineserver
-    ENVIRONMENT "${wine_environment};SYSLOGTEST_PLANTED_DLL=$<TARGET_FILE:planted_ws2_32>;SYSLOGTEST_LOAD_BY_NAME=$<TARGET_FILE:load_by_name>")
-endforeach()
+include(${CMAKE_CURRENT_SOURCE_DIR}/e2e/Receivers.cmake)
+add_test(NAME e2e_syslogtest
+  COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_syslogtest.py
+          --program $<TARGET_FILE:syslogtest> --wine)
+add_test(NAME e2e_collector
+  COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_collector.py
+          --program $<TARGET_FILE:syslogtest> --wine --receivers ${receivers_root})
+set_tests_properties(e2e_syslogtest e2e_collector PROPERTIES
+  FIXTURES_REQUIRED "wine;receivers" RESOURCE_LOCK wineserver
+  ENVIRONMENT "${wine_environment};SYSLOGTEST_PLANTED_DLL=$<TARGET_FILE:planted_ws2_32>;SYSLOGTEST_LOAD_BY_NAME=$<TARGET_FILE:load_by_name>")
 
 add_test(NAME executable
   COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:syslogtest> -DOBJDUMP=${CMAKE_OBJDUMP}

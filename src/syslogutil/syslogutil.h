@@ -5,7 +5,8 @@
 
 #include "runtime/datetime.h"
 
-// Sends message as one syslog datagram to UDP port 514 of host, with
+// Sends message as one syslog datagram to the collector's UDP port (514
+// unless the build or a stamp said otherwise) of host, with
 // PRI = severity + facility * 8 and the current local time in the header.
 // An empty host sends nothing. Errors of the network layer pass through.
 void SendSyslog(const std::string& message, const std::string& host, int severity, int facility);

@@ -2,13 +2,12 @@
 
 #include <string>
 
+#include "collector/destination.h"
 #include "runtime/console.h"
 #include "syslogutil/syslogutil.h"
 
 namespace {
 
-// Set when the program is built; a plain dotted quad, so no lookup happens.
-constexpr const char* kCollectorAddress = SYSLOGTEST_COLLECTOR;
 constexpr int kFacility = 0;
 
 // Written out rather than built from the numbers: collectors are checked
@@ -22,6 +21,9 @@ constexpr const char* kClosingPieces[] = {
 }  // namespace
 
 void RunSyslogTest() {
+  // Set when the program was built, or stamped since; a plain dotted quad,
+  // so no lookup happens.
+  const std::string collector_address = collector::CollectorAddress();
   for (int severity = 0; severity < 8; ++severity) {
     // Name first, then the time: each asked for afresh in every pass.
     const std::string name = LocalComputerName();
@@ -29,7 +31,7 @@ void RunSyslogTest() {
     std::string text = "SYSLOG test message ";
     text.reserve(text.size() + name.size() + stamp.size() + 32);
     text.append(name).append(" at ").append(stamp).append(kClosingPieces[severity]);
-    SendSyslog(text, kCollectorAddress, severity, kFacility);
+    SendSyslog(text, collector_address, severity, kFacility);
   }
   runtime::WriteConsoleLine("Done");
 }

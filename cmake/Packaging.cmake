@@ -8,9 +8,10 @@ set(CPACK_PACKAGE_CONTACT "syslogtest developers <syslogtest@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "send one test message of each syslog severity to a collector")
 set(CPACK_PACKAGE_DESCRIPTION
   "syslogtest checks that a syslog collector receives and classifies messages.\n"
-  "It sends eight UDP datagrams to port 514 of the collector chosen when it was\n"
-  "built, one for each severity from 0 (emergency) to 7 (debug), with facility 0,\n"
-  "and reports Done, or exactly what failed.")
+  "It sends eight UDP datagrams to the collector chosen when it was built, or\n"
+  "stamped into it since with syslogtest-stamp, one for each severity from\n"
+  "0 (emergency) to 7 (debug), with facility 0, and reports Done, or exactly\n"
+  "what failed.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_STRIP_FILES ON)
 # Modes as Debian has them whatever the packer's umask, then the strip.
@@ -21,19 +22,22 @@ configure_file(cmake/CPackProjectConfig.cmake.in ${CMAKE_BINARY_DIR}/CPackProjec
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake)
 
 if(WIN32)
-  install(TARGETS syslogtest RUNTIME DESTINATION .)
+  install(TARGETS syslogtest syslogtest-stamp RUNTIME DESTINATION .)
   install(FILES README.md DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME syslogtest-${PROJECT_VERSION}-win32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
-  install(TARGETS syslogtest RUNTIME DESTINATION bin)
+  install(TARGETS syslogtest syslogtest-stamp RUNTIME DESTINATION bin)
 
   # The manual names the collector this build sends to.
-  configure_file(docs/syslogtest.1.in ${CMAKE_BINARY_DIR}/syslogtest.1 @ONLY)
+  set(manuals syslogtest.1 syslogtest-stamp.1)
+  foreach(manual IN LISTS manuals)
+    configure_file(docs/${manual}.in ${CMAKE_BINARY_DIR}/${manual} @ONLY)
+  endforeach()
   if(SYSLOGTEST_DEBIAN_PACKAGE)
     set(doc_dir share/doc/syslogtest)
-    foreach(file IN ITEMS syslogtest.1 changelog)
+    foreach(file IN LISTS manuals ITEMS changelog)
       if(file STREQUAL "changelog")
         set(source ${PROJECT_SOURCE_DIR}/docs/debian/changelog)
       else()
@@ -45,10 +49,12 @@ else()
       list(APPEND compressed ${CMAKE_BINARY_DIR}/${file}.gz)
     endforeach()
     add_custom_target(compressed_docs ALL DEPENDS ${compressed})
-    install(FILES ${CMAKE_BINARY_DIR}/syslogtest.1.gz DESTINATION share/man/man1)
+    install(FILES ${CMAKE_BINARY_DIR}/syslogtest.1.gz ${CMAKE_BINARY_DIR}/syslogtest-stamp.1.gz
+            DESTINATION share/man/man1)
     install(FILES ${CMAKE_BINARY_DIR}/changelog.gz docs/debian/copyright DESTINATION ${doc_dir})
   else()
-    install(FILES ${CMAKE_BINARY_DIR}/syslogtest.1 DESTINATION share/man/man1)
+    install(FILES ${CMAKE_BINARY_DIR}/syslogtest.1 ${CMAKE_BINARY_DIR}/syslogtest-stamp.1
+            DESTINATION share/man/man1)
   endif()
 
   set(CPACK_GENERATOR DEB)

@@ -41,6 +41,7 @@ def _option(name):
 
 
 EMULATOR = _option("--emulator").split()  # the command that runs a program built for another machine
+STAMP = os.path.abspath(_option("--stamp")) if _option("--stamp") else None  # syslogtest-stamp, where given
 HOST_NAME = "e2e-collector-check"
 RUN_TIMEOUT = 20  # seconds; a run normally takes milliseconds
 
@@ -189,12 +190,23 @@ def program_command(*args, program=None):
     return ["wine", program, *args] if WINE else [*EMULATOR, program, *args]
 
 
-class Receiver:
-    """A UDP socket on 127.0.0.1:514 that collects what arrives."""
+def stamp(program, destination, output, tool=None, **kwargs):
+    """Runs syslogtest-stamp (this build's, unless another is given)."""
+    tool = tool or STAMP
+    command = ["wine", tool] if tool.endswith(".exe") else [*EMULATOR, tool]
+    environment = {name: os.environ[name] for name in ("PATH", "WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "HOME")
+                   if name in os.environ}
+    return subprocess.run([*command, program, destination, output], env=environment, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=RUN_TIMEOUT, **kwargs)
 
-    def __init__(self):
+
+class Receiver:
+    """A UDP socket, on 127.0.0.1:514 unless told otherwise, that collects
+    what arrives."""
+
+    def __init__(self, address="127.0.0.1", port=514):
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.sock.bind(("127.0.0.1", 514))
+        self.sock.bind((address, port))
 
     def close(self):
         self.sock.close()
@@ -257,6 +269,7 @@ def main():
     parser.add_argument("--wine", action="store_true")
     parser.add_argument("--stripped", action="store_true")
     parser.add_argument("--emulator", default="")
+    parser.add_argument("--stamp")
     args, rest = parser.parse_known_args()
     PROGRAM = os.path.abspath(args.program)
     enter_private_namespaces()

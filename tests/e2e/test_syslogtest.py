@@ -23,10 +23,10 @@ class ProgramTest(unittest.TestCase):
         self.receiver = h.Receiver()
         self.addCleanup(self.receiver.close)
 
-    def assertEightMessages(self, before, after, locale="C", tz=timezone.utc):
+    def assertEightMessages(self, before, after, locale="C", tz=timezone.utc, receiver=None):
         """The eight datagrams, in order, with stamps read between before and after."""
         months, date_sep, time_sep = h.locales()[locale]
-        datagrams = self.receiver.all()
+        datagrams = (receiver or self.receiver).all()
         self.assertEqual(len(datagrams), 8, datagrams)
         previous = before
         for severity, datagram in enumerate(datagrams):
@@ -59,6 +59,23 @@ class ProgramTest(unittest.TestCase):
                 after = datetime.now(tz)
                 self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"Done\r\n", b""))
                 self.assertEightMessages(before, after, tz=tz)
+
+    @unittest.skipUnless(h.STAMP, "no syslogtest-stamp given")
+    def test_a_stamped_program_sends_to_its_new_collector_only(self):
+        """Stamped for another loopback address and port: all eight go
+        there, byte for byte, and nothing to the collector it was built for."""
+        stamped_collector = h.Receiver("127.3.2.1", 5140)
+        self.addCleanup(stamped_collector.close)
+        with tempfile.TemporaryDirectory() as folder:
+            program = os.path.join(folder, h.program_name())
+            result = h.stamp(h.PROGRAM, "127.3.2.1:5140", program)
+            self.assertEqual((result.returncode, result.stderr), (0, b""))
+            before = datetime.now(timezone.utc)
+            result = run_program(program=program)
+            after = datetime.now(timezone.utc)
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"Done\r\n", b""))
+        self.assertEightMessages(before, after, receiver=stamped_collector)
+        self.assertEqual(self.receiver.all(), [])
 
     def test_ignores_arguments(self):
         before = datetime.now(timezone.utc)

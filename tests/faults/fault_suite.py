@@ -5,7 +5,7 @@ byte and in order, or exit status 1 with a report of the exact shape; the
 datagrams sent before a failure stay sent and none follow it; never a
 signal, never a hang.
 
-    python3 fault_suite.py --program PATH --failing-malloc PATH
+    python3 fault_suite.py --program PATH --failing-malloc PATH [--collector ADDRESS:PORT]
 
 The faults, each alone in a run:
   - every system call the program makes failing at each of its occurrences
@@ -17,7 +17,8 @@ The faults, each alone in a run:
     few descriptors, and closed, full or broken standard streams.
 
 Runs in network and host-name namespaces of its own (as root), with a
-receiver on 127.0.0.1:514. Prints one line with the runs tried and the
+receiver where the program sends: 127.0.0.1:514, or the loopback address
+and port that --collector gives for a stamped program. Prints one line with the runs tried and the
 runs that held, and fails on any violation.
 """
 
@@ -137,12 +138,12 @@ class Outcome:
 
 
 class Receiver:
-    """127.0.0.1:514; what a run sent is there once the run has ended."""
+    """The collector; what a run sent is there once the run has ended."""
 
-    def __init__(self):
+    def __init__(self, address, port):
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1 << 20)
-        self.sock.bind(("127.0.0.1", 514))
+        self.sock.bind((address, port))
 
     def drain(self):
         datagrams = []
@@ -154,10 +155,10 @@ class Receiver:
 
 
 class Suite:
-    def __init__(self, program, failing_malloc):
+    def __init__(self, program, failing_malloc, collector):
         self.program = program
         self.failing_malloc = failing_malloc
-        self.receiver = Receiver()
+        self.receiver = Receiver(*collector)
         self.tried = 0
         self.held = 0
         self.refused_by_loader = 0
@@ -376,11 +377,13 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--failing-malloc", required=True)
+    parser.add_argument("--collector", default="127.0.0.1:514")
     args = parser.parse_args()
+    address, port = args.collector.split(":")
     h.PROGRAM = os.path.abspath(args.program)
     h.enter_private_namespaces()
 
-    suite = Suite(h.PROGRAM, os.path.abspath(args.failing_malloc))
+    suite = Suite(h.PROGRAM, os.path.abspath(args.failing_malloc), (address, int(port)))
     started = time.monotonic()
     for part in (suite.system_calls, suite.allocations, suite.limits, suite.streams):
         before = suite.tried

@@ -29,11 +29,20 @@ add_executable(load_by_name wine/load_by_name.cpp)
 include(${CMAKE_CURRENT_SOURCE_DIR}/e2e/Receivers.cmake)
 add_test(NAME e2e_syslogtest
   COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_syslogtest.py
-          --program $<TARGET_FILE:syslogtest> --wine)
+          --program $<TARGET_FILE:syslogtest> --stamp $<TARGET_FILE:syslogtest-stamp> --wine)
+# Each tool stamps the other platform's program too: the Linux program and
+# tool of the test preset's build, where it has been built.
+set(SYSLOGTEST_LINUX_BUILD ${PROJECT_SOURCE_DIR}/build/test CACHE PATH
+    "A Linux build whose program and stamp tool the Windows ones are compared with")
+add_test(NAME e2e_stamp
+  COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_stamp.py
+          --program $<TARGET_FILE:syslogtest> --stamp $<TARGET_FILE:syslogtest-stamp> --wine
+          --other-program ${SYSLOGTEST_LINUX_BUILD}/src/syslogtest
+          --other-stamp ${SYSLOGTEST_LINUX_BUILD}/src/syslogtest-stamp)
 add_test(NAME e2e_collector
   COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_collector.py
           --program $<TARGET_FILE:syslogtest> --wine --receivers ${receivers_root})
-set_tests_properties(e2e_syslogtest e2e_collector PROPERTIES
+set_tests_properties(e2e_syslogtest e2e_collector e2e_stamp PROPERTIES
   FIXTURES_REQUIRED "wine;receivers" RESOURCE_LOCK wineserver
   ENVIRONMENT "${wine_environment};SYSLOGTEST_PLANTED_DLL=$<TARGET_FILE:planted_ws2_32>;SYSLOGTEST_LOAD_BY_NAME=$<TARGET_FILE:load_by_name>")
 
@@ -41,10 +50,11 @@ add_test(NAME executable
   COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:syslogtest> -DOBJDUMP=${CMAKE_OBJDUMP}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/wine/check_executable.cmake)
 
-# The zip for Windows users: the program and the README, nothing else.
+# The zip for Windows users: the program, the stamp tool and the README,
+# nothing else.
 add_test(NAME package_zip
   COMMAND sh -c "rm -rf '${CMAKE_BINARY_DIR}/packages' \
     && cpack --config '${CMAKE_BINARY_DIR}/CPackConfig.cmake' -B '${CMAKE_BINARY_DIR}/packages' >/dev/null \
     && '${SYSLOGTEST_PYTHON}' -c 'import sys, zipfile; names = sorted(zipfile.ZipFile(sys.argv[1]).namelist()); \
-sys.exit(0 if names == [\"README.md\", \"syslogtest.exe\"] else \"zip holds %s\" % names)' \
+sys.exit(0 if names == [\"README.md\", \"syslogtest-stamp.exe\", \"syslogtest.exe\"] else \"zip holds %s\" % names)' \
        '${CMAKE_BINARY_DIR}/packages/syslogtest-${PROJECT_VERSION}-win32.zip'")

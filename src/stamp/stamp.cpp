@@ -1,0 +1,97 @@
+#include "stamp/stamp.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "stamp/program_image.h"
+
+namespace stamp {
+
+namespace {
+
+using collector::kRecordSize;
+
+constexpr std::uint16_t kDefaultPort = 514;
+
+// The record's marks with every bit flipped, and flipped back as the tool
+// runs: the tool must not hold the marks themselves, or it would take
+// itself for a program to stamp. The flip is read through volatile so that
+// the compiler cannot undo it ahead of time.
+constexpr std::array<unsigned char, collector::kOpeningMarkSize> kFlippedOpening = {
+    0xAC, 0xA6, 0xAC, 0xB3, 0xB0, 0xB8, 0xAB, 0xBA, 0xAC, 0xAB, 0xD0, 0xBB, 0xBA, 0xAC, 0xAB, 0xFE};
+constexpr std::array<unsigned char, collector::kClosingMarkSize> kFlippedClosing = {0xD0, 0xBA, 0xB1, 0xBB};
+const volatile unsigned char kFlip = 0xFF;
+
+template <std::size_t N>
+std::string Unflipped(const std::array<unsigned char, N>& flipped) {
+  std::string mark(N, '\0');
+  for (std::size_t i = 0; i < N; ++i) mark[i] = static_cast<char>(flipped[i] ^ kFlip);
+  return mark;
+}
+
+// A decimal number of one to digits digits, or -1.
+long Decimal(std::string_view text, std::size_t digits) {
+  if (text.empty() || text.size() > digits) return -1;
+  long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+}  // namespace
+
+collector::Destination ParseDestination(std::string_view text) {
+  collector::Destination destination;
+  destination.port = kDefaultPort;
+  const std::size_t colon = text.find(':');
+  if (colon != std::string_view::npos) {
+    const long port = Decimal(text.substr(colon + 1), 5);
+    if (port < 1 || port > 65535) {
+      throw StampError("the port " + Quoted(text.substr(colon + 1)) + " is not a number from 1 to 65535");
+    }
+    destination.port = static_cast<std::uint16_t>(port);
+  }
+  const std::string_view address = text.substr(0, colon);
+  std::string_view rest = address;
+  for (std::size_t piece = 0; piece < destination.address.size(); ++piece) {
+    const std::size_t dot = piece < 3 ? rest.find('.') : rest.size();
+    const long value = dot == std::string_view::npos ? -1 : Decimal(rest.substr(0, dot), 3);
+    if (value < 0 || value > 255) {
+      throw StampError(Quoted(address) + " is not an IPv4 address in dotted-quad form such as 192.0.2.10");
+    }
+    destination.address[piece] = static_cast<std::uint8_t>(value);
+    rest.remove_prefix(dot < rest.size() ? dot + 1 : dot);
+  }
+  return destination;
+}
+
+void StampProgram(std::string& program, const collector::Destination& destination) {
+  switch (CheckProgramImage(program)) {
+    case ImageCheck::kNotAProgram:
+      throw StampError("not a program of ours: neither a Linux nor a Windows program");
+    case ImageCheck::kCutShort:
+      throw StampError("damaged: the file is cut short");
+    case ImageCheck::kWhole:
+      break;
+  }
+  const std::string opening = Unflipped(kFlippedOpening);
+  const std::size_t at = program.find(opening);
+  if (at == std::string::npos) throw StampError("not a program of ours: it holds no collector record");
+  if (program.find(opening, at + 1) != std::string::npos) {
+    throw StampError("damaged: it holds more than one collector record");
+  }
+  if (program.size() - at < kRecordSize) throw StampError("damaged: its collector record is cut short");
+  auto* record = reinterpret_cast<unsigned char*>(&program[at]);
+  const bool closed = program.compare(at + collector::kClosingMarkAt, collector::kClosingMarkSize,
+                                      Unflipped(kFlippedClosing)) == 0;
+  if (!closed || !collector::ValuesIntact(record))
+    throw StampError("damaged: its collector record is malformed");
+  collector::WriteDestination(record, destination);
+}
+
+}  // namespace stamp

@@ -14,9 +14,12 @@ add_test(NAME wine_prefix
 set_tests_properties(wine_prefix PROPERTIES
   FIXTURES_SETUP wine ENVIRONMENT "${wine_environment}" RESOURCE_LOCK wineserver)
 
+# One run of all the unit tests; should any of them skip, the run is
+# listed as skipped, so that no skip reads as a pass.
 add_test(NAME unit_tests COMMAND unit_tests)
 set_tests_properties(unit_tests PROPERTIES
-  FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}" RESOURCE_LOCK wineserver)
+  FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}" RESOURCE_LOCK wineserver
+  SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 
 # A DLL named like the socket library, to be planted beside the program,
 # and a program that loads that library by its bare name, to show that the
@@ -27,24 +30,29 @@ target_link_options(planted_ws2_32 PRIVATE -Wl,--kill-at -static-libgcc)
 add_executable(load_by_name wine/load_by_name.cpp)
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/e2e/Receivers.cmake)
-add_test(NAME e2e_syslogtest
-  COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_syslogtest.py
-          --program $<TARGET_FILE:syslogtest> --stamp $<TARGET_FILE:syslogtest-stamp> --wine)
+include(${CMAKE_CURRENT_SOURCE_DIR}/e2e/PythonTests.cmake)
+set(e2e_args --program $<TARGET_FILE:syslogtest> --stamp $<TARGET_FILE:syslogtest-stamp> --wine)
+syslogtest_add_python_tests(NAME e2e_syslogtest FILE ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_syslogtest.py
+  ARGS ${e2e_args})
 # Each tool stamps the other platform's program too: the Linux program and
 # tool of the test preset's build, where it has been built.
 set(SYSLOGTEST_LINUX_BUILD ${PROJECT_SOURCE_DIR}/build/test CACHE PATH
     "A Linux build whose program and stamp tool the Windows ones are compared with")
-add_test(NAME e2e_stamp
-  COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_stamp.py
-          --program $<TARGET_FILE:syslogtest> --stamp $<TARGET_FILE:syslogtest-stamp> --wine
-          --other-program ${SYSLOGTEST_LINUX_BUILD}/src/syslogtest
-          --other-stamp ${SYSLOGTEST_LINUX_BUILD}/src/syslogtest-stamp)
-add_test(NAME e2e_collector
-  COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_collector.py
-          --program $<TARGET_FILE:syslogtest> --wine --receivers ${receivers_root})
-set_tests_properties(e2e_syslogtest e2e_collector e2e_stamp PROPERTIES
+syslogtest_add_python_tests(NAME e2e_stamp FILE ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_stamp.py
+  ARGS ${e2e_args} --other-program ${SYSLOGTEST_LINUX_BUILD}/src/syslogtest
+       --other-stamp ${SYSLOGTEST_LINUX_BUILD}/src/syslogtest-stamp)
+syslogtest_add_python_tests(NAME e2e_collector FILE ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_collector.py
+  ARGS ${e2e_args} --receivers ${receivers_root})
+set_tests_properties(${e2e_syslogtest_tests} ${e2e_stamp_tests} ${e2e_collector_tests} PROPERTIES
   FIXTURES_REQUIRED "wine;receivers" RESOURCE_LOCK wineserver
   ENVIRONMENT "${wine_environment};SYSLOGTEST_PLANTED_DLL=$<TARGET_FILE:planted_ws2_32>;SYSLOGTEST_LOAD_BY_NAME=$<TARGET_FILE:load_by_name>")
+
+# The oldest Windows the programs state, and every import they make no newer.
+add_test(NAME windows_version
+  COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/wine/check_windows_version.py
+          --objdump ${CMAKE_OBJDUMP} --table ${CMAKE_CURRENT_SOURCE_DIR}/wine/windows_imports.txt
+          --minimum ${SYSLOGTEST_WINDOWS_MINIMUM_MAJOR}.${SYSLOGTEST_WINDOWS_MINIMUM_MINOR}
+          $<TARGET_FILE:syslogtest> $<TARGET_FILE:syslogtest-stamp>)
 
 add_test(NAME executable
   COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:syslogtest> -DOBJDUMP=${CMAKE_OBJDUMP}

@@ -3,11 +3,11 @@
 // written under another name beside it and renamed into place, so that a
 // failure leaves no OUTPUT, not even a part of one.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <new>
-#include <random>
 #include <string>
 
 #include "stamp/same_file.h"
@@ -41,12 +41,13 @@ std::string ReadProgram(const fs::path& path) {
 
 // A name beside path that nothing has yet.
 fs::path TemporaryBeside(const fs::path& path) {
-  std::random_device random;
-  for (;;) {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  for (unsigned attempt = 0;; ++attempt) {
     fs::path candidate = path;
-    candidate += ".stamp-" + std::to_string(random());
+    candidate += ".stamp-" + std::to_string(now) + "-" + std::to_string(attempt);
+    // Where it cannot be told, writing there says why.
     std::error_code error;
-    if (!fs::exists(candidate, error) && !error) return candidate;
+    if (!fs::exists(candidate, error)) return candidate;
   }
 }
 

@@ -85,14 +85,19 @@ def enter_private_namespaces():
     set_host_name(HOST_NAME)
     set_loopback(up=True)
     if WINE:
-        # A server left from before would make sockets outside the namespace.
-        subprocess.run(["wineserver", "-k"], stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-p"], check=True)
+        restart_wine_server()
         atexit.register(subprocess.run, ["wineserver", "-k"])
-        # Wine's first run starts its own helper processes, which stay and
-        # would hold on to the output pipes of whichever test ran first.
-        subprocess.run(["wine", "cmd", "/c", "exit"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=True, timeout=120)
+
+
+def restart_wine_server():
+    """One Wine server, started in this namespace."""
+    # A server left from before would make sockets outside the namespace.
+    subprocess.run(["wineserver", "-k"], stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "-p"], check=True)
+    # Wine's first run starts its own helper processes, which stay and
+    # would hold on to the output pipes of whichever test ran first.
+    subprocess.run(["wine", "cmd", "/c", "exit"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True, timeout=120)
 
 
 def set_host_name(name):

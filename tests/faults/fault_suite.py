@@ -47,6 +47,8 @@ KINDS = {
     b"EInOutError": rb"(I/O error \d+|File not found|Invalid filename|Too many open files|File access denied"
                     rb"|Read beyond end of file|Disk full|Invalid numeric input)\.",
     b"EConvertError": rb"(Invalid argument to date encode|Invalid date-time value)\.",
+    b"EIdStackInitializationFailed": rb"Winsock Initialization Error\.",
+    b"EIdWS2StubError": rb"Error on loading Winsock2 library \(WS2_32\.DLL\)(: [^\r\n]*)?\.",
 }
 
 # The run's environment: a locale and a time zone that are read from files,
@@ -164,6 +166,7 @@ class Suite:
         self.refused_by_loader = 0
         self.loader_refusals = []
         self.violations = []
+        self.all_closed = True  # whether to try all three standard streams closed at once
 
     # -- running -------------------------------------------------------
 
@@ -342,9 +345,10 @@ class Suite:
                     ("stdin closed", dict(stdin=None, preexec=closing(0)), False, False),
                     ("stdout closed", dict(stdout=None, preexec=closing(1)), True, False),
                     ("stderr closed", dict(stderr=None, preexec=closing(2)), False, True),
-                    ("all closed", dict(stdin=None, stdout=None, stderr=None, preexec=closing(0, 1, 2)), True,
-                     True),
                 ]
+                if self.all_closed:
+                    cases.append(("all closed", dict(stdin=None, stdout=None, stderr=None, preexec=closing(0, 1, 2)),
+                                  True, True))
                 for name, arguments, stdout_lost, stderr_lost in cases:
                     self.judge(f"{name}{', network down' if failing else ''}", self.run(**arguments),
                                sent=0 if failing else None, stdout_lost=stdout_lost, stderr_lost=stderr_lost)
@@ -370,7 +374,7 @@ def valid_datagram(severity, datagram):
     """The datagram due for severity, in either locale reading, with the
     machine's name or the empty one given where the name cannot be had."""
     return any(h.payload_pattern(severity, months, date_sep, time_sep, name).match(datagram)
-               for months, date_sep, time_sep in SETTINGS for name in (h.HOST_NAME, ""))
+               for months, date_sep, time_sep in SETTINGS for name in (h.expected_machine_name(), ""))
 
 
 def main():

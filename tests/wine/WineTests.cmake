@@ -47,6 +47,22 @@ set_tests_properties(${e2e_syslogtest_tests} ${e2e_stamp_tests} ${e2e_collector_
   FIXTURES_REQUIRED "wine;receivers" RESOURCE_LOCK wineserver
   ENVIRONMENT "${wine_environment};SYSLOGTEST_PLANTED_DLL=$<TARGET_FILE:planted_ws2_32>;SYSLOGTEST_LOAD_BY_NAME=$<TARGET_FILE:load_by_name>")
 
+# For the fault suite: a socket library that lacks a function the program
+# needs.
+add_library(ws2_32_without_sendto SHARED wine/planted_ws2_32.cpp)
+target_compile_definitions(ws2_32_without_sendto PRIVATE WITHOUT_SENDTO)
+set_target_properties(ws2_32_without_sendto PROPERTIES
+  PREFIX "" OUTPUT_NAME ws2_32 LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/without-sendto
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/without-sendto
+  ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/without-sendto)
+target_link_options(ws2_32_without_sendto PRIVATE -Wl,--kill-at -static-libgcc)
+
+add_test(NAME faults
+  COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/faults/wine_fault_suite.py --wine
+          --program $<TARGET_FILE:syslogtest> --failing-library $<TARGET_FILE:planted_ws2_32> --library-without-sendto $<TARGET_FILE:ws2_32_without_sendto>)
+set_tests_properties(faults PROPERTIES
+  FIXTURES_REQUIRED wine RESOURCE_LOCK wineserver ENVIRONMENT "${wine_environment}")
+
 # The oldest Windows the programs state, and every import they make no newer.
 add_test(NAME windows_version
   COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/wine/check_windows_version.py

@@ -178,12 +178,18 @@ def set_loopback(up):
         subprocess.run(["ip", "addr", "flush", "dev", "lo"], check=True)
 
 
-def run_program(*args, env=None, program=None, **kwargs):
+def program_environment():
+    """The C locale and UTC, and what Wine needs to find its prefix."""
     environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C", "TZ": "UTC"}
     if WINE:
         for name in ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "HOME"):
             if name in os.environ:
                 environment[name] = os.environ[name]
+    return environment
+
+
+def run_program(*args, env=None, program=None, **kwargs):
+    environment = program_environment()
     environment.update(env or {})
     kwargs.setdefault("stdout", subprocess.PIPE)
     kwargs.setdefault("stderr", subprocess.PIPE)

@@ -270,16 +270,18 @@ class ProgramTest(unittest.TestCase):
                 self.assertEqual((result.returncode, result.stderr), (0, b""))
         self.assertEqual(len(self.receiver.all()), 24)
 
-    @unittest.skipIf(WINE, "a Linux terminal is not a Windows console")
     def test_a_terminal_gets_done_at_once(self):
+        """Under Wine a terminal is a console too, which Wine's console
+        process draws with the cursor hidden while it writes."""
         master, slave = pty.openpty()
         tty.setraw(slave)  # no line-end translation: the bytes as written
         try:
             process = subprocess.Popen(h.program_command(), stdout=slave, stderr=subprocess.PIPE,
-                                       env={"LC_ALL": "C", "TZ": "UTC"})
+                                       env=h.program_environment())
             os.close(slave)
             self.assertEqual(process.wait(h.RUN_TIMEOUT), 0)
-            self.assertEqual(read_available(master), b"Done\r\n")
+            drawn = b"\x1b[?25lDone\r\n\x1b[?25h" if WINE else b"Done\r\n"
+            self.assertEqual(read_available(master), drawn)
             self.assertEqual(process.stderr.read(), b"")
             process.stderr.close()
         finally:
@@ -339,6 +341,44 @@ class ProgramTest(unittest.TestCase):
             if slave is not None:
                 os.close(slave)
             os.close(master)
+
+    @unittest.skipUnless(WINE, "only a Windows console has an input buffer to be handed as output")
+    def test_a_console_that_refuses_done_is_reported(self):
+        """The console's input buffer as standard output: a console to
+        GetConsoleMode, but not one that can be written to. Wine's code for
+        the refusal is ERROR_INVALID_HANDLE, 6."""
+        master, slave = pty.openpty()
+        tty.setraw(slave)
+        try:
+            launcher = os.environ["SYSLOGTEST_CONSOLE_INPUT_AS_OUTPUT"]
+            result = subprocess.run(["wine", launcher, "Z:" + h.PROGRAM.replace("/", "\\")], stdin=slave,
+                                    stdout=slave, stderr=subprocess.PIPE, env=h.program_environment(),
+                                    timeout=h.RUN_TIMEOUT)
+        finally:
+            os.close(slave)
+            os.close(master)
+        self.assertEqual(result.returncode, 1)
+        report = REPORT.match(result.stderr)
+        self.assertIsNotNone(report, result.stderr)
+        self.assertEqual((report.group(1), report.group(4)), (b"EInOutError", b"I/O error 6."))
+        self.assertRaisedIn(report.group(3), "runtime::WriteConsoleLine")
+        self.assertEqual(len(self.receiver.all()), 8, "all eight were sent before the failure")
+
+    @unittest.skipUnless(WINE, "Wine's console process stands between the program and the terminal")
+    def test_wine_takes_done_after_the_terminal_hung_up(self):
+        """Wine's console keeps a screen buffer of its own and accepts the
+        line whatever became of the terminal, so the run succeeds where the
+        Linux program reports the hang-up (I/O error 31). On Windows no
+        console hangs up so: closing a console ends the programs attached
+        to it."""
+        master, slave = pty.openpty()
+        os.close(master)
+        try:
+            result = run_program(stdout=slave)
+        finally:
+            os.close(slave)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(len(self.receiver.all()), 8)
 
     @unittest.skipIf(WINE, "a Linux terminal is not a Windows console")
     def test_a_terminal_that_fails_is_reported(self):

@@ -102,7 +102,10 @@ void RunOutOfMemoryThroughNoexcept() noexcept { ThrowBadAlloc(); }
 // platform's death tests. One death test per test, as Windows re-runs the
 // test's body up to it in the child.
 std::string ReportOfTerminatedRun(void (*run)()) {
-  const char* const path = "terminate-report.txt";
+  // One file per test, as tests may run side by side.
+  const std::string name =
+      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt";
+  const char* const path = name.c_str();
   std::remove(path);
   EXPECT_EXIT(
       {

@@ -28,6 +28,8 @@ add_library(planted_ws2_32 SHARED wine/planted_ws2_32.cpp)
 set_target_properties(planted_ws2_32 PROPERTIES PREFIX "" OUTPUT_NAME ws2_32)
 target_link_options(planted_ws2_32 PRIVATE -Wl,--kill-at -static-libgcc)
 add_executable(load_by_name wine/load_by_name.cpp)
+# And a program that runs another with the console's input as its output.
+add_executable(console_input_as_output wine/console_input_as_output.cpp)
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/e2e/Receivers.cmake)
 include(${CMAKE_CURRENT_SOURCE_DIR}/e2e/PythonTests.cmake)
@@ -45,7 +47,7 @@ syslogtest_add_python_tests(NAME e2e_collector FILE ${CMAKE_CURRENT_SOURCE_DIR}/
   ARGS ${e2e_args} --receivers ${receivers_root})
 set_tests_properties(${e2e_syslogtest_tests} ${e2e_stamp_tests} ${e2e_collector_tests} PROPERTIES
   FIXTURES_REQUIRED "wine;receivers" RESOURCE_LOCK wineserver
-  ENVIRONMENT "${wine_environment};SYSLOGTEST_PLANTED_DLL=$<TARGET_FILE:planted_ws2_32>;SYSLOGTEST_LOAD_BY_NAME=$<TARGET_FILE:load_by_name>")
+  ENVIRONMENT "${wine_environment};SYSLOGTEST_PLANTED_DLL=$<TARGET_FILE:planted_ws2_32>;SYSLOGTEST_LOAD_BY_NAME=$<TARGET_FILE:load_by_name>;SYSLOGTEST_CONSOLE_INPUT_AS_OUTPUT=$<TARGET_FILE:console_input_as_output>")
 
 # For the fault suite: a socket library that lacks a function the program
 # needs.

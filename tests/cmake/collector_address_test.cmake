@@ -12,31 +12,27 @@ if(DEFINED PORT)
   return()
 endif()
 
+# Runs this script for each value of name, which must be accepted or
+# refused as the lists say.
+function(check_each name accepted_list refused_list)
+  foreach(value IN LISTS ${accepted_list} ${refused_list})
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} "-D${name}=${value}" -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
+      RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
+    if(value IN_LIST ${accepted_list} AND NOT result EQUAL 0)
+      message(SEND_ERROR "${name} '${value}' was refused")
+    elseif(value IN_LIST ${refused_list} AND result EQUAL 0)
+      message(SEND_ERROR "${name} '${value}' was accepted")
+    endif()
+  endforeach()
+endfunction()
+
 set(accepted "127.0.0.1" "0.0.0.0" "255.255.255.255" "192.0.2.10" "010.0.0.1")
 set(refused "" "localhost" "256.1.1.1" "1.2.3" "1.2.3.4.5" "127.0.0.1." " 127.0.0.1" "0x7f.0.0.1"
             "1.2.3.0255" "-1.2.3.4" "1.2.3.4x" "4294967423.0.0.1")
-
-foreach(address IN LISTS accepted refused)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} "-DADDRESS=${address}" -P ${CMAKE_CURRENT_LIST_FILE}
-    RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
-  if(address IN_LIST accepted AND NOT result EQUAL 0)
-    message(SEND_ERROR "'${address}' was refused")
-  elseif(address IN_LIST refused AND result EQUAL 0)
-    message(SEND_ERROR "'${address}' was accepted")
-  endif()
-endforeach()
+check_each(ADDRESS accepted refused)
 
 # The port: a decimal number from 1 to 65535.
 set(accepted_ports "514" "1" "65535" "5140")
 set(refused_ports "" "0" "65536" "99999" "100000" "-1" "+5" "0x10" "syslog")
-foreach(port IN LISTS accepted_ports refused_ports)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} "-DPORT=${port}" -P ${CMAKE_CURRENT_LIST_FILE}
-    RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
-  if(port IN_LIST accepted_ports AND NOT result EQUAL 0)
-    message(SEND_ERROR "port '${port}' was refused")
-  elseif(port IN_LIST refused_ports AND result EQUAL 0)
-    message(SEND_ERROR "port '${port}' was accepted")
-  endif()
-endforeach()
+check_each(PORT accepted_ports refused_ports)

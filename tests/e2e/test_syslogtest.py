@@ -357,12 +357,7 @@ class ProgramTest(unittest.TestCase):
         finally:
             os.close(slave)
             os.close(master)
-        self.assertEqual(result.returncode, 1)
-        report = REPORT.match(result.stderr)
-        self.assertIsNotNone(report, result.stderr)
-        self.assertEqual((report.group(1), report.group(4)), (b"EInOutError", b"I/O error 6."))
-        self.assertRaisedIn(report.group(3), "runtime::WriteConsoleLine")
-        self.assertEqual(len(self.receiver.all()), 8, "all eight were sent before the failure")
+        self.assertConsoleRefusedDone(result, b"I/O error 6.")
 
     @unittest.skipUnless(WINE, "Wine's console process stands between the program and the terminal")
     def test_wine_takes_done_after_the_terminal_hung_up(self):
@@ -391,11 +386,15 @@ class ProgramTest(unittest.TestCase):
         finally:
             os.close(slave)
             os.close(master)
+        self.assertConsoleRefusedDone(result, b"I/O error 1237.")
+
+    def assertConsoleRefusedDone(self, result, message):
+        """Exit 1 with the console's refusal reported where Done is
+        written, after all eight were sent."""
         self.assertEqual(result.returncode, 1)
         report = REPORT.match(result.stderr)
         self.assertIsNotNone(report, result.stderr)
-        self.assertEqual(report.group(1), b"EInOutError")
-        self.assertEqual(report.group(4), b"I/O error 1237.")
+        self.assertEqual((report.group(1), report.group(4)), (b"EInOutError", message))
         self.assertRaisedIn(report.group(3), "runtime::WriteConsoleLine")
         self.assertEqual(len(self.receiver.all()), 8, "all eight were sent before the failure")
 

@@ -8,9 +8,10 @@ namespace collector {
 
 namespace {
 
-// The build's values, which the stamp tool may have changed since. An
-// object of its own, so that it is the only copy of the record anywhere in
-// the program, debugging information included.
+// The build's values, which the stamp tool may have changed since. It must
+// be the only copy of the record in the program: declared once before its
+// definition, it is described in the debugging information by where it
+// lies, not by a second copy of its value.
 extern const Record kBuiltRecord;
 const Record kBuiltRecord =
     MakeRecord(Destination{{SYSLOGTEST_COLLECTOR_BYTES}, static_cast<std::uint16_t>(SYSLOGTEST_PORT)});

@@ -178,13 +178,17 @@ def set_loopback(up):
         subprocess.run(["ip", "addr", "flush", "dev", "lo"], check=True)
 
 
+def wine_environment():
+    """What Wine needs to find its prefix, as this process has it."""
+    return {name: os.environ[name] for name in ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "HOME")
+            if name in os.environ}
+
+
 def program_environment():
     """The C locale and UTC, and what Wine needs to find its prefix."""
     environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C", "TZ": "UTC"}
     if WINE:
-        for name in ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "HOME"):
-            if name in os.environ:
-                environment[name] = os.environ[name]
+        environment.update(wine_environment())
     return environment
 
 
@@ -201,14 +205,18 @@ def program_command(*args, program=None):
     return ["wine", program, *args] if WINE else [*EMULATOR, program, *args]
 
 
-def stamp(program, destination, output, tool=None, **kwargs):
-    """Runs syslogtest-stamp (this build's, unless another is given)."""
+def stamp_command(*args, tool=None):
+    """The command that runs syslogtest-stamp (this build's, unless another
+    is given) with args."""
     tool = tool or STAMP
-    command = ["wine", tool] if tool.endswith(".exe") else [*EMULATOR, tool]
-    environment = {name: os.environ[name] for name in ("PATH", "WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "HOME")
-                   if name in os.environ}
-    return subprocess.run([*command, program, destination, output], env=environment, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=RUN_TIMEOUT, **kwargs)
+    return ["wine", tool, *args] if tool.endswith(".exe") else [*EMULATOR, tool, *args]
+
+
+def stamp(program, destination, output, tool=None, **kwargs):
+    """Runs syslogtest-stamp, as stamp_command has it."""
+    environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), **wine_environment()}
+    return subprocess.run(stamp_command(program, destination, output, tool=tool), env=environment,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=RUN_TIMEOUT, **kwargs)
 
 
 class Receiver:

@@ -139,7 +139,7 @@ class StampTest(unittest.TestCase):
         full = self.path("full")
         os.mkdir(full)
         output = os.path.join(full, "stamped")
-        command = [*(["wine", h.STAMP] if h.WINE else [*h.EMULATOR, h.STAMP]), self.program, "127.3.2.1", output]
+        command = h.stamp_command(self.program, "127.3.2.1", output)
         result = subprocess.run(
             ["unshare", "--mount", "--propagation", "private", "sh", "-c",
              'mount -t tmpfs -o size=64k full "$0" && "$@"; status=$?; ls -A "$0"; exit $status', full, *command],

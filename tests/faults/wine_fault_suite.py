@@ -55,7 +55,6 @@ SEND_AGAIN = [E.EINTR, E.EAGAIN]
 # Setting the broadcast option: Wine reads ENOMEM, ENOBUFS and ENOPROTOOPT
 # as 10022 and EBADF as 10038 (the Linux program: 10055, 10055, 10042, 10009).
 BROADCAST_CODES = {E.ENOMEM: 10022, E.ENOBUFS: 10022, E.EINVAL: 10022, E.ENOPROTOOPT: 10022, E.EBADF: 10038}
-WINE_VARIABLES = ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "HOME")
 
 
 def socket_error(code):
@@ -70,8 +69,8 @@ class WineSuite(f.Suite):
         self.all_closed = False
 
     def run(self, command=None, env=None, **kwargs):
-        wine = {name: os.environ[name] for name in WINE_VARIABLES if name in os.environ}
-        outcome = super().run(command or ["wine", self.program], env=dict(wine, **(env or {})), **kwargs)
+        outcome = super().run(command or ["wine", self.program], env=dict(h.wine_environment(), **(env or {})),
+                              **kwargs)
         if outcome.timed_out:
             # A run that hangs may have left the Wine server waiting on it;
             # the next run gets a new one.

@@ -2,8 +2,16 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
+# The program runs one thread and is built for the runtime's win32 thread
+# model: its locks take no memory. The posix model's locks are allocated
+# on first use, and when that fails the C++ runtime recurses until the
+# stack overflows. GoogleTest needs std::mutex, which only the posix model
+# has, so the unit tests are built with that (SYSLOGTEST_MINGW_THREADS).
+if(NOT DEFINED SYSLOGTEST_MINGW_THREADS)
+  set(SYSLOGTEST_MINGW_THREADS win32)
+endif()
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-${SYSLOGTEST_MINGW_THREADS})
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-${SYSLOGTEST_MINGW_THREADS})
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)

@@ -234,7 +234,9 @@ class Suite:
                 return f"the report names module {module!r}"
             if kind not in KINDS or not re.fullmatch(KINDS[kind], message):
                 return f"the report {outcome.stderr!r}"
-            if expected_report is not None and (kind, message) != expected_report:
+            # One report, or a list of those that may be due.
+            allowed = expected_report if isinstance(expected_report, list) else [expected_report]
+            if expected_report is not None and (kind, message) not in allowed:
                 return f"the report {outcome.stderr!r} where {expected_report!r} was due"
             return None
         return f"exit status {outcome.status}"

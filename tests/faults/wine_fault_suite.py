@@ -5,7 +5,8 @@ there, held to the promise the Linux program's fault suite holds it to
 and in order, or exit status 1 with the exact report; the datagrams sent
 before a failure stay sent and none follow it; never a crash, never a hang.
 
-    python3 wine_fault_suite.py --wine --program EXE --failing-library DLL --library-without-sendto DLL
+    python3 wine_fault_suite.py --wine --program EXE --failing-malloc EXE --failing-library DLL
+                                --library-without-sendto DLL
 
 The faults, each alone in a run:
   - each datagram's send and each setting of the broadcast option failing
@@ -14,6 +15,15 @@ The faults, each alone in a run:
     --inject on that process alone (not -f: Wine's server and helpers run
     undisturbed) makes them fail, and Wine hands the program the Winsock
     code that stands for the error number;
+  - the Nth allocation failing, and the Nth and every later one, for every
+    N up to a few past a run's total, in a test build of the program whose
+    allocator fails where it is told to (Wine's heap cannot be failed from
+    outside); and the same again while a send fails, so that the C++
+    runtime's own allocations for raising the error fail too. The C and C++
+    runtimes' start-up before main allocates without checking: a failure
+    there ends the process before the program exists, which is counted
+    apart, as the Linux suite counts the dynamic loader's refusals, and
+    must leave nothing sent and nothing written;
   - a socket library whose stack will not start, and one that lacks a
     function the program needs, in the system's place;
   - standard streams closed, full or without a reader, with the network up
@@ -61,9 +71,12 @@ def socket_error(code):
     return b"EIdSocketError", b"Socket Error # %d\r\n%s" % (code, TEXTS[code].encode())
 
 
+OUT_OF_MEMORY = (b"EOutOfMemory", b"Out of memory.")
+
+
 class WineSuite(f.Suite):
-    def __init__(self, program, failing_library, library_without_sendto):
-        super().__init__(program, None, ("127.0.0.1", 514))
+    def __init__(self, program, failing_malloc, failing_library, library_without_sendto):
+        super().__init__(program, failing_malloc, ("127.0.0.1", 514))
         self.failing_library = failing_library
         self.library_without_sendto = library_without_sendto
         self.all_closed = False
@@ -116,6 +129,54 @@ class WineSuite(f.Suite):
                 code = (SEND_CODES if call == "sendmsg" else BROADCAST_CODES)[error]
                 self.judge(name, outcome, expect="failure", sent=sent, report=socket_error(code))
 
+    def first_send(self, program):
+        """The occurrence of sendmsg that sends the first datagram."""
+        with tempfile.NamedTemporaryFile() as trace:
+            self.run(["strace", "-qq", "-o", trace.name, "-e", "trace=sendmsg", "wine", program])
+            sends = [line for line in open(trace.name) if line.startswith("sendmsg(")]
+        return next(i + 1 for i, line in enumerate(sends) if "sin_port=htons(514)" in line)
+
+    def allocations(self):
+        """The Nth allocation failing, alone and with all later ones, in a
+        run that succeeds and in one whose first send fails."""
+        shipped, self.program = self.program, self.failing_malloc
+        try:
+            send = self.first_send(self.program)
+            send_fails = ["strace", "-qq", "-o", "/dev/null", "-e", "trace=sendmsg",
+                          "-e", f"inject=sendmsg:error=ENETUNREACH:when={send}", "wine", self.program]
+            for command, due in [(None, None), (send_fails, socket_error(10051))]:
+                with tempfile.NamedTemporaryFile() as count_file:
+                    windows_path = "Z:" + count_file.name.replace("/", "\\")
+                    outcome = self.run(command, env={"FAILING_MALLOC_COUNT": windows_path})
+                    self.judge("counting allocations", outcome, expect="failure" if due else "success",
+                               sent=0 if due else None, report=due)
+                    before_main, total = map(int, open(count_file.name).read().split())
+                # Before main, a run whose send will fail is the same as any.
+                for n in range(before_main + 1 if due else 1, total + 4):
+                    for only in ("1", "0"):
+                        name = f"allocation #{n} fails, {'alone' if only == '1' else 'and every later one'}" + (
+                            ", while the first send fails" if due else "")
+                        outcome = self.run(command, env={"FAILING_MALLOC_AT": str(n), "FAILING_MALLOC_ONLY": only})
+                        if n <= before_main and self.start_up_gave_up(outcome):
+                            self.refused_by_loader += 1
+                            self.loader_refusals.append(name)
+                            continue
+                        self.judge(name, outcome, sent=0 if due else None,
+                                   report=[due, OUT_OF_MEMORY] if due else OUT_OF_MEMORY)
+        finally:
+            self.program = shipped
+
+    @staticmethod
+    def start_up_gave_up(outcome):
+        """The process ended before main with nothing sent and no Done:
+        Wine's word of a crash (its debugger's dump goes to standard
+        output), or the C runtime's abort, which ends with status 3 and,
+        in a console program, says nothing."""
+        crashed = outcome.stderr.startswith(b"wine: Unhandled")
+        aborted = outcome.status == 3 and outcome.stderr == b""
+        return not outcome.timed_out and not outcome.datagrams and b"Done" not in outcome.stdout and (
+            crashed or aborted)
+
     def socket_library(self):
         """A library in the system's place that will not start, or lacks a
         function; the program loads only the system's."""
@@ -140,22 +201,26 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", action="store_true", required=True)
     parser.add_argument("--program", required=True)
+    parser.add_argument("--failing-malloc", required=True)
     parser.add_argument("--failing-library", required=True)
     parser.add_argument("--library-without-sendto", required=True)
     args = parser.parse_args()
     h.PROGRAM = os.path.abspath(args.program)
     h.enter_private_namespaces()
 
-    suite = WineSuite(h.PROGRAM, os.path.abspath(args.failing_library), os.path.abspath(args.library_without_sendto))
+    suite = WineSuite(h.PROGRAM, os.path.abspath(args.failing_malloc), os.path.abspath(args.failing_library),
+                      os.path.abspath(args.library_without_sendto))
     started = time.monotonic()
-    for part in (suite.socket_calls, suite.socket_library, suite.streams):
+    for part in (suite.socket_calls, suite.allocations, suite.socket_library, suite.streams):
         before = suite.tried
         part()
         print(f"{part.__name__}: {suite.tried - before} runs", flush=True)
+    print("ended in the runtimes' start-up before main: " + (", ".join(suite.loader_refusals) or "none"))
     for violation in suite.violations:
         print(f"VIOLATION {violation}")
     print(f"faults (Windows, under Wine): {suite.tried} runs tried, {suite.held} held, {len(suite.violations)} broke "
-          f"({time.monotonic() - started:.0f} s)")
+          f"({suite.refused_by_loader} ended in the runtimes' start-up before main, not counted; "
+          f"{time.monotonic() - started:.0f} s)")
     sys.exit(1 if suite.violations or suite.tried == 0 else 0)
 
 

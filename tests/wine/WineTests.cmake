@@ -14,12 +14,17 @@ add_test(NAME wine_prefix
 set_tests_properties(wine_prefix PROPERTIES
   FIXTURES_SETUP wine ENVIRONMENT "${wine_environment}" RESOURCE_LOCK wineserver)
 
-# One run of all the unit tests; should any of them skip, the run is
-# listed as skipped, so that no skip reads as a pass.
-add_test(NAME unit_tests COMMAND unit_tests)
-set_tests_properties(unit_tests PROPERTIES
-  FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}" RESOURCE_LOCK wineserver
-  SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+if(SYSLOGTEST_UNIT_TESTS)
+  # One run of all the unit tests; should any of them skip, the run is
+  # listed as skipped, so that no skip reads as a pass.
+  add_test(NAME unit_tests COMMAND unit_tests)
+  set_tests_properties(unit_tests PROPERTIES
+    FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}" RESOURCE_LOCK wineserver
+    SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+endif()
+if(NOT SYSLOGTEST_PROGRAM_TESTS)
+  return()
+endif()
 
 # A DLL named like the socket library, to be planted beside the program,
 # and a program that loads that library by its bare name, to show that the
@@ -59,9 +64,17 @@ set_target_properties(ws2_32_without_sendto PROPERTIES
   ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/without-sendto)
 target_link_options(ws2_32_without_sendto PRIVATE -Wl,--kill-at -static-libgcc)
 
+# For the fault suite: the program with an allocator that fails where it
+# is told to. A test build only; the shipped program has no such hook.
+enable_language(C)
+add_executable(syslogtest-failing-malloc ${PROJECT_SOURCE_DIR}/src/testrun/main.cpp wine/failing_malloc.c)
+target_link_libraries(syslogtest-failing-malloc PRIVATE testrun)
+target_link_options(syslogtest-failing-malloc PRIVATE -Wl,--wrap=malloc,--wrap=calloc,--wrap=realloc,--wrap=exit,--wrap=main)
+
 add_test(NAME faults
   COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/faults/wine_fault_suite.py --wine
-          --program $<TARGET_FILE:syslogtest> --failing-library $<TARGET_FILE:planted_ws2_32> --library-without-sendto $<TARGET_FILE:ws2_32_without_sendto>)
+          --program $<TARGET_FILE:syslogtest> --failing-malloc $<TARGET_FILE:syslogtest-failing-malloc>
+          --failing-library $<TARGET_FILE:planted_ws2_32> --library-without-sendto $<TARGET_FILE:ws2_32_without_sendto>)
 set_tests_properties(faults PROPERTIES
   FIXTURES_REQUIRED wine RESOURCE_LOCK wineserver ENVIRONMENT "${wine_environment}")
 

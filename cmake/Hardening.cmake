@@ -34,8 +34,12 @@ endif()
 
 if(NOT WIN32 AND SYSLOGTEST_HARDEN)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-  include(CheckPIESupported)
-  check_pie_supported()
+  if(NOT SYSLOGTEST_PORTABLE)
+    # PIE links; a portable program is linked as a static PIE instead,
+    # and -pie beside -static-pie makes a program that crashes as it starts.
+    include(CheckPIESupported)
+    check_pie_supported()
+  endif()
   # FORTIFY needs the optimiser; every build type that builds the program
   # has it, but a plain debug build would only warn.
   add_compile_options(

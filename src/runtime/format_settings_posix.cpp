@@ -1,8 +1,10 @@
-// The user's LC_TIME conventions, read through a locale object of our own so
-// that the process's global locale never changes.
+// The user's LC_TIME conventions, read by switching the process's LC_TIME
+// to the user's locale and back. A locale object of our own (newlocale)
+// would leave the global locale alone, but in a statically linked program
+// the C library then gives the C locale's names whatever the files hold.
 #include <langinfo.h>
-#include <locale.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -23,20 +25,24 @@ const char* UserTimeLocaleName() {
   return "C";
 }
 
+// LC_TIME switched to a locale for as long as this lives; the program runs
+// one thread, so nothing else reads the locale meanwhile.
 class TimeLocale {
  public:
-  explicit TimeLocale(const char* name) : handle_(newlocale(LC_TIME_MASK, name, nullptr)) {}
-  ~TimeLocale() {
-    if (handle_ != nullptr) freelocale(handle_);
+  explicit TimeLocale(const char* name) : previous_(std::setlocale(LC_TIME, nullptr)) {
+    valid_ = std::setlocale(LC_TIME, name) != nullptr;
   }
+  ~TimeLocale() { std::setlocale(LC_TIME, previous_.c_str()); }
   TimeLocale(const TimeLocale&) = delete;
   TimeLocale& operator=(const TimeLocale&) = delete;
 
-  bool valid() const { return handle_ != nullptr; }
-  std::string_view Item(nl_item item) const { return nl_langinfo_l(item, handle_); }
+  bool valid() const { return valid_; }
+  // Valid until the locale changes back.
+  std::string_view Item(nl_item item) const { return nl_langinfo(item); }
 
  private:
-  locale_t handle_;
+  std::string previous_;
+  bool valid_ = false;
 };
 
 // One conversion of a strftime format: where it ends, and what it stands for.

@@ -130,8 +130,9 @@ def libfaketime():
     """Debian's libfaketime for the program's machine, or None where there
     is none that reaches its clock: not installed, or a 32-bit program,
     which reads the clock through the 64-bit time calls that Debian 12's
-    libfaketime does not replace."""
-    if program_elf()["bits"] == 32:
+    libfaketime does not replace, or a statically linked one, which loads
+    no library at all."""
+    if program_elf()["bits"] == 32 or statically_linked():
         return None
     triplet = ELF_MACHINES[program_elf()["machine"]][2]
     path = f"/usr/lib/{triplet}/faketime/libfaketime.so.1"
@@ -145,6 +146,22 @@ def program_elf():
     big_endian = header[5] == 2
     machine = int.from_bytes(header[18:20], "big" if big_endian else "little")
     return {"machine": machine, "big_endian": big_endian, "bits": 32 if header[4] == 1 else 64}
+
+
+def statically_linked():
+    """Whether the Linux program has no dynamic loader (no PT_INTERP)."""
+    elf = program_elf()
+    order = "big" if elf["big_endian"] else "little"
+    with open(PROGRAM, "rb") as f:
+        data = f.read(4096)
+    if elf["bits"] == 64:
+        table, size, count = (int.from_bytes(data[32:40], order), int.from_bytes(data[54:56], order),
+                              int.from_bytes(data[56:58], order))
+    else:
+        table, size, count = (int.from_bytes(data[28:32], order), int.from_bytes(data[42:44], order),
+                              int.from_bytes(data[44:46], order))
+    types = [int.from_bytes(data[table + i * size:table + i * size + 4], order) for i in range(count)]
+    return 3 not in types  # PT_INTERP
 
 
 def write_system_call():

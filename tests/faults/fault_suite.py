@@ -5,14 +5,18 @@ byte and in order, or exit status 1 with a report of the exact shape; the
 datagrams sent before a failure stay sent and none follow it; never a
 signal, never a hang.
 
-    python3 fault_suite.py --program PATH --failing-malloc PATH [--collector ADDRESS:PORT]
+    python3 fault_suite.py --program PATH --failing-malloc PATH [--failing-malloc-program PATH]
+                           [--collector ADDRESS:PORT]
 
 The faults, each alone in a run:
   - every system call the program makes failing at each of its occurrences
     with each error number it can plausibly return (strace --inject);
   - the Nth allocation failing, and the Nth and every later one, for every
     N up to past the run's total (a preload library of the suite's own),
-    and libfiu's own failure points (fiu-run);
+    and libfiu's own failure points (fiu-run). A statically linked program
+    loads no preloaded library, so neither reaches it: there the same
+    runs fail the allocations of a test build of it whose allocator is
+    wrapped (--failing-malloc-program), and fiu-run does not apply;
   - data limits from the smallest at which the program exists upward, too
     few descriptors, and closed, full or broken standard streams.
 
@@ -157,9 +161,11 @@ class Receiver:
 
 
 class Suite:
-    def __init__(self, program, failing_malloc, collector):
+    def __init__(self, program, failing_malloc, collector, failing_malloc_program=None):
         self.program = program
         self.failing_malloc = failing_malloc
+        self.failing_malloc_program = failing_malloc_program
+        self.static = not h.WINE and h.statically_linked()
         self.receiver = Receiver(*collector)
         self.tried = 0
         self.held = 0
@@ -182,9 +188,11 @@ class Suite:
             return Outcome(None, expired.stdout or b"", expired.stderr or b"", self.receiver.drain(), True)
 
     def judge(self, name, outcome, sent=None, stdout_lost=False, stderr_lost=False, before_program=False,
-              report=None, expect=None):
-        """Counts the run, and records what it broke, if anything."""
+              report=None, expect=None, again=None):
+        """Counts the run, and records what it broke, if anything. again
+        runs it once more under strace, for ended_in_start_up."""
         gave_up = outcome.status == 127 or (before_program and outcome.status is not None and outcome.status < 0)
+        gave_up = gave_up or (again is not None and self.ended_in_start_up(outcome, again))
         if gave_up and not outcome.datagrams and not outcome.stdout:
             # The dynamic loader gave up before the program existed.
             self.refused_by_loader += 1
@@ -196,6 +204,17 @@ class Suite:
             self.held += 1
         else:
             self.violations.append(f"{name}: {problem}")
+
+    def ended_in_start_up(self, outcome, again):
+        """Whether a statically linked program that died by a signal, with
+        nothing sent or written, died in the C library's start-up, which
+        does there what the dynamic loader does for a dynamic one: run
+        again under strace, it never reached the program's first call."""
+        if not self.static or outcome.status is None or outcome.status >= 0 or outcome.datagrams or outcome.stdout:
+            return False
+        with tempfile.NamedTemporaryFile() as trace:
+            again(["strace", "-qq", "-o", trace.name])
+            return not any(PROGRAM_STARTS.match(line) for line in open(trace.name))
 
     def problem(self, outcome, sent, stdout_lost, stderr_lost, expected_report, expect):
         if outcome.timed_out:
@@ -274,15 +293,26 @@ class Suite:
 
     def allocations(self):
         """The Nth allocation failing, alone and with all later ones."""
-        with tempfile.NamedTemporaryFile() as count_file:
-            self.judge("counting allocations", self.run(env={
-                "LD_PRELOAD": self.failing_malloc, "FAILING_MALLOC_COUNT": count_file.name}))
-            total = int(open(count_file.name).read())
-        for n in range(1, total + 4):
-            for only in ("1", "0"):
-                what = "alone" if only == "1" else "and every later one"
-                self.judge(f"allocation #{n} fails, {what}", self.run(env={
-                    "LD_PRELOAD": self.failing_malloc, "FAILING_MALLOC_AT": str(n), "FAILING_MALLOC_ONLY": only}))
+        if self.failing_malloc_program:
+            shipped, self.program = self.program, self.failing_malloc_program
+            preload = {}
+        else:
+            shipped, preload = self.program, {"LD_PRELOAD": self.failing_malloc}
+        try:
+            with tempfile.NamedTemporaryFile() as count_file:
+                self.judge("counting allocations", self.run(env=dict(preload, FAILING_MALLOC_COUNT=count_file.name)))
+                total = int(open(count_file.name).read())
+            for n in range(1, total + 4):
+                for only in ("1", "0"):
+                    what = "alone" if only == "1" else "and every later one"
+                    env = dict(preload, FAILING_MALLOC_AT=str(n), FAILING_MALLOC_ONLY=only)
+                    self.judge(f"allocation #{n} fails, {what}", self.run(env=env),
+                               again=lambda strace, env=env: self.run([*strace, self.program], env=env))
+        finally:
+            self.program = shipped
+        if self.failing_malloc_program:
+            print("fiu-run: does not apply to a statically linked program")
+            return
         # libfiu's own failure points, where they say what is wanted.
         for command, lost, expect, sent in [("enable name=libc/mm/malloc", False, None, None),
                                             ("enable name=posix/io/net/socket", False, "failure", 0),
@@ -300,7 +330,10 @@ class Suite:
         for kib in list(range(64, 1024, 8)) + [1536, 2048, 4096]:
             def limit_data(kib=kib):
                 resource.setrlimit(resource.RLIMIT_DATA, (kib * 1024, kib * 1024))
-            self.judge(f"data limited to {kib} KiB", self.run(preexec=limit_data))
+            # Again under strace, with the limit set by prlimit as it starts
+            # the program, so that strace itself runs without it.
+            self.judge(f"data limited to {kib} KiB", self.run(preexec=limit_data),
+                       again=lambda strace, kib=kib: self.run([*strace, "prlimit", f"--data={kib * 1024}", self.program]))
         # A file that may not grow: the write fails with EFBIG, as a full
         # disk's would, rather than the process ending by SIGXFSZ.
         for failing in (False, True):
@@ -383,23 +416,26 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--failing-malloc", required=True)
+    parser.add_argument("--failing-malloc-program")
     parser.add_argument("--collector", default="127.0.0.1:514")
     args = parser.parse_args()
     address, port = args.collector.split(":")
     h.PROGRAM = os.path.abspath(args.program)
     h.enter_private_namespaces()
 
-    suite = Suite(h.PROGRAM, os.path.abspath(args.failing_malloc), (address, int(port)))
+    suite = Suite(h.PROGRAM, os.path.abspath(args.failing_malloc), (address, int(port)),
+                  args.failing_malloc_program and os.path.abspath(args.failing_malloc_program))
     started = time.monotonic()
     for part in (suite.system_calls, suite.allocations, suite.limits, suite.streams):
         before = suite.tried
         part()
         print(f"{part.__name__}: {suite.tried - before} runs", flush=True)
+    start_up = "the C library's start-up" if suite.static else "the dynamic loader"
     print("refused before the program existed: " + (", ".join(suite.loader_refusals) or "none"))
     for violation in suite.violations:
         print(f"VIOLATION {violation}")
     print(f"faults: {suite.tried} runs tried, {suite.held} held, {len(suite.violations)} broke "
-          f"({suite.refused_by_loader} refused by the dynamic loader before the program existed, not counted; "
+          f"({suite.refused_by_loader} refused by {start_up} before the program existed, not counted; "
           f"{time.monotonic() - started:.0f} s)")
     sys.exit(1 if suite.violations or suite.tried == 0 else 0)
 

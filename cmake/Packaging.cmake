@@ -1,5 +1,6 @@
 # What `cmake --install` puts where, and the packages CPack makes of it: a
-# Debian package from the Linux build, a zip from the Windows one.
+# Debian package from the Linux build, a tarball and an RPM from the
+# portable one, a zip from the Windows one.
 option(SYSLOGTEST_DEBIAN_PACKAGE "Install as the Debian package wants it (compressed manual, copyright, changelog)" OFF)
 
 set(CPACK_PACKAGE_NAME syslogtest)
@@ -35,7 +36,7 @@ else()
   foreach(manual IN LISTS manuals)
     configure_file(docs/${manual}.in ${CMAKE_BINARY_DIR}/${manual} @ONLY)
   endforeach()
-  if(SYSLOGTEST_DEBIAN_PACKAGE)
+  if(SYSLOGTEST_DEBIAN_PACKAGE OR SYSLOGTEST_PORTABLE)
     set(doc_dir share/doc/syslogtest)
     foreach(file IN LISTS manuals ITEMS changelog)
       if(file STREQUAL "changelog")
@@ -51,13 +52,21 @@ else()
     add_custom_target(compressed_docs ALL DEPENDS ${compressed})
     install(FILES ${CMAKE_BINARY_DIR}/syslogtest.1.gz ${CMAKE_BINARY_DIR}/syslogtest-stamp.1.gz
             DESTINATION share/man/man1)
-    install(FILES ${CMAKE_BINARY_DIR}/changelog.gz docs/debian/copyright DESTINATION ${doc_dir})
+    if(SYSLOGTEST_PORTABLE)
+      install(FILES README.md DESTINATION ${doc_dir})
+    else()
+      install(FILES ${CMAKE_BINARY_DIR}/changelog.gz docs/debian/copyright DESTINATION ${doc_dir})
+    endif()
   else()
     install(FILES ${CMAKE_BINARY_DIR}/syslogtest.1 ${CMAKE_BINARY_DIR}/syslogtest-stamp.1
             DESTINATION share/man/man1)
   endif()
 
-  set(CPACK_GENERATOR DEB)
+  if(SYSLOGTEST_PORTABLE)
+    include(${PROJECT_SOURCE_DIR}/cmake/PortablePackages.cmake)
+  else()
+    set(CPACK_GENERATOR DEB)
+  endif()
   if(SYSLOGTEST_DEBIAN_ARCH)
     # A cross build: the package is for the machine it was built for.
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${SYSLOGTEST_DEBIAN_ARCH})

@@ -277,6 +277,12 @@ def raising_function(offset):
     addr2line = "addr2line"
     if not WINE:
         addr2line = ELF_MACHINES[program_elf()["machine"]][0] + "addr2line"
+        # A program that is no PIE (a static one, where the C library has
+        # no start files for a static PIE) counts from where it is linked.
+        headers = subprocess.run([ELF_MACHINES[program_elf()["machine"]][0] + "readelf", "-lhW", PROGRAM],
+                                 capture_output=True, text=True, check=True).stdout
+        if re.search(r"^\s*Type:\s+EXEC\b", headers, re.M):
+            address += min(int(load, 16) for load in re.findall(r"^\s*LOAD\s+0x\w+\s+(0x\w+)", headers, re.M))
     if WINE:
         # Offsets count from the image base, which the PE header gives.
         headers = subprocess.run(["i686-w64-mingw32-objdump", "-p", PROGRAM],

@@ -16,3 +16,13 @@ if(NOT CMAKE_CROSSCOMPILING)
   add_test(NAME debian11_root COMMAND ${run_in_root} --root ${debian11_root} --locale de_DE.UTF-8)
   set_tests_properties(debian11_root PROPERTIES FIXTURES_REQUIRED debian11)
 endif()
+
+# Its tarball and RPM: what they hold, rpmlint, and the RPM installed into
+# an empty root, where the program it put there runs.
+set(package_args --build ${CMAKE_BINARY_DIR} --rpmlint-config ${CMAKE_CURRENT_SOURCE_DIR}/portable/rpmlint.toml
+    --rpmlintrc ${CMAKE_CURRENT_SOURCE_DIR}/portable/rpmlintrc)
+if(SYSLOGTEST_QEMU)
+  list(APPEND package_args --emulator ${SYSLOGTEST_QEMU})
+endif()
+add_test(NAME portable_packages
+  COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/portable/test_packages.py ${package_args})

@@ -33,11 +33,15 @@ def root_date(root, locale, fmt):
                           check=True, capture_output=True).stdout.rstrip(b"\n")
 
 
-def check(root, program, emulator, locale):
+def check(root, program, emulator, locale, installed=None):
+    """Runs the program, or the one installed at that path in the root."""
     place = os.path.join(root, "syslogtest-run")
     os.makedirs(place, exist_ok=True)
-    shutil.copy2(program, os.path.join(place, "syslogtest"))
-    command = ["/syslogtest-run/syslogtest"]
+    if installed:
+        command = [installed]
+    else:
+        shutil.copy2(program, os.path.join(place, "syslogtest"))
+        command = ["/syslogtest-run/syslogtest"]
     if emulator:
         shutil.copy2(shutil.which(emulator), os.path.join(place, "emulator"))
         command = ["/syslogtest-run/emulator", *command]

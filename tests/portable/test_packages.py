@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Packs the portable program and checks its packages.
+
+    python3 test_packages.py --build DIR --rpmlint-config FILE --rpmlintrc FILE [--emulator QEMU]
+
+The tarball holds the program, the stamp tool, their manual pages and the
+README, in a folder of its own, the programs being those the build made,
+stripped. The RPM, where the machine has one, draws no error or warning
+from rpmlint, installs with `rpm --root` into an empty root with a fresh
+database, and the program it installed runs there and sends the eight
+datagrams due.
+"""
+
+import argparse
+import glob
+import os
+import subprocess
+import sys
+import tarfile
+import tempfile
+
+import run_in_root
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness as h  # noqa: E402
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--rpmlint-config", required=True)
+    parser.add_argument("--rpmlintrc", required=True)
+    parser.add_argument("--emulator")
+    args = parser.parse_args()
+    packages = os.path.join(args.build, "packages")
+    subprocess.run(["rm", "-rf", packages], check=True)
+    subprocess.run(["cpack", "--config", os.path.join(args.build, "CPackConfig.cmake"), "-B", packages],
+                   check=True, stdout=subprocess.DEVNULL)
+    problems = []
+
+    [tarball] = glob.glob(os.path.join(packages, "syslogtest-*-linux-*.tar.gz"))
+    folder = os.path.basename(tarball)[:-len(".tar.gz")]
+    with tarfile.open(tarball) as archive:
+        files = sorted(m.name for m in archive.getmembers() if m.isfile())
+    expected = sorted(f"{folder}/{name}" for name in (
+        "bin/syslogtest", "bin/syslogtest-stamp", "share/man/man1/syslogtest.1.gz",
+        "share/man/man1/syslogtest-stamp.1.gz", "share/doc/syslogtest/README.md"))
+    if files != expected:
+        problems.append(f"the tarball holds {files}")
+    print(f"{os.path.basename(tarball)}: {os.path.getsize(tarball)} bytes")
+
+    rpms = glob.glob(os.path.join(packages, "*.rpm"))
+    for rpm in rpms:
+        print(f"{os.path.basename(rpm)}: {os.path.getsize(rpm)} bytes")
+        # One rpmlintrc serves every machine; some of its filters apply to
+        # one machine's package only.
+        lint = subprocess.run(["rpmlint", "--ignore-unused-rpmlintrc", "-c", args.rpmlint_config,
+                               "-r", args.rpmlintrc, rpm],
+                              capture_output=True, text=True)
+        if lint.returncode != 0 or " 0 errors, 0 warnings" not in lint.stdout:
+            problems.append(f"rpmlint: {lint.stdout}{lint.stderr}")
+        h.PROGRAM = os.path.abspath(os.path.join(args.build, "src", "syslogtest"))
+        h.enter_private_namespaces()
+        with tempfile.TemporaryDirectory() as root:
+            subprocess.run(["rpm", "--root", root, "--initdb"], check=True)
+            install = subprocess.run(["rpm", "--root", root, "--ignorearch", "-i", rpm], capture_output=True, text=True)
+            if install.returncode != 0:
+                problems.append(f"rpm -i: {install.stderr}")
+            else:
+                problems += [f"the installed program: {p}" for p in
+                             run_in_root.check(root, None, args.emulator, None, installed="/usr/bin/syslogtest")]
+    for problem in problems:
+        print(problem)
+    sys.exit(1 if problems else 0)
+
+
+if __name__ == "__main__":
+    main()

@@ -114,19 +114,27 @@ def main():
     parser.add_argument("--syslogtest", required=True)
     parser.add_argument("--floor", required=True)
     parser.add_argument("--unhardened", help="the same program built without hardening")
+    parser.add_argument("--portable", help="the portable, statically linked program")
+    parser.add_argument("--portable-floor", help="the floor, linked as the portable program is")
     parser.add_argument("--runs", type=int, default=300)
     args = parser.parse_args()
 
     enter_private_network()
     start_receiver()
+    # Each row: its name, its commands, and the floor it is measured against.
+    floor_name, static_floor_name = "floor (C, same system calls)", "floor, static (C, same system calls)"
     contenders = [
-        ("floor (C, same system calls)", [[os.path.abspath(args.floor)]]),
-        ("syslogtest", [[os.path.abspath(args.syslogtest)]]),
-        *([("syslogtest, not hardened", [[os.path.abspath(args.unhardened)]])] if args.unhardened else []),
-        ("logger x 8", logger_commands()),
+        (floor_name, [[os.path.abspath(args.floor)]], floor_name),
+        ("syslogtest", [[os.path.abspath(args.syslogtest)]], floor_name),
+        *([("syslogtest, not hardened", [[os.path.abspath(args.unhardened)]], floor_name)] if args.unhardened else []),
+        ("logger x 8", logger_commands(), floor_name),
+        # A static program skips the dynamic loader: it is measured against
+        # a floor linked the same way.
+        *([(static_floor_name, [[os.path.abspath(args.portable_floor)]], static_floor_name),
+           ("syslogtest, portable (static)", [[os.path.abspath(args.portable)]], static_floor_name)]
+          if args.portable and args.portable_floor else []),
     ]
-    results = [(name, measure(commands, args.runs)) for name, commands in contenders]
-    floor = results[0][1]
+    results = {name: measure(commands, args.runs) for name, commands, _ in contenders}
 
     def cell(value, base, unit):
         return f"{value:{unit}} ({value / base:.2f}x)"
@@ -134,10 +142,10 @@ def main():
     print(f"Wall time: median of {args.runs} runs. Peak RSS: of the largest process, median of 20 runs.\n")
     print("| program | wall time (ms) | instructions | peak RSS (KiB) | system calls |")
     print("|---|---|---|---|---|")
-    for name, r in results:
+    for name, _, base in contenders:
+        r, floor = results[name], results[base]
         print(f"| {name} | {cell(r['wall'], floor['wall'], '.3f')} | {cell(r['instructions'], floor['instructions'], ',')}"
               f" | {cell(r['memory'], floor['memory'], ',')} | {cell(r['syscalls'], floor['syscalls'], ',')} |")
-
 
 if __name__ == "__main__":
     main()

@@ -32,13 +32,16 @@ class TimeLocale {
   explicit TimeLocale(const char* name) : previous_(std::setlocale(LC_TIME, nullptr)) {
     valid_ = std::setlocale(LC_TIME, name) != nullptr;
   }
-  ~TimeLocale() { std::setlocale(LC_TIME, previous_.c_str()); }
+  // Back to the name setlocale gave for the locale in force, which it
+  // takes back.
+  ~TimeLocale() { static_cast<void>(std::setlocale(LC_TIME, previous_.c_str())); }
   TimeLocale(const TimeLocale&) = delete;
   TimeLocale& operator=(const TimeLocale&) = delete;
 
   bool valid() const { return valid_; }
-  // Valid until the locale changes back.
-  std::string_view Item(nl_item item) const { return nl_langinfo(item); }
+  // From the locale switched to, and nothing where it could not be; valid
+  // until it is switched back.
+  std::string_view Item(nl_item item) const { return valid_ ? nl_langinfo(item) : ""; }
 
  private:
   std::string previous_;

@@ -27,7 +27,8 @@ static unsigned long variable_number(const char* name) {
   const DWORD length = GetEnvironmentVariableA(name, text, sizeof text);
   unsigned long number = 0;
   if (length == 0 || length >= sizeof text) return 0;
-  for (DWORD i = 0; i < length && text[i] >= '0' && text[i] <= '9'; ++i) number = number * 10 + (text[i] - '0');
+  for (DWORD i = 0; i < length && text[i] >= '0' && text[i] <= '9'; ++i)
+    number = number * 10 + (text[i] - '0');
   return number;
 }
 

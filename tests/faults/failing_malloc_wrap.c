@@ -1,41 +1,14 @@
 /* Linked into a test build of a statically linked program, with
  * -Wl,--wrap=malloc,--wrap=calloc,--wrap=realloc: makes the Nth allocation
  * fail, or the Nth and every later one, as failing_malloc.c does for a
- * program that a preloaded library reaches. The program's own allocations
- * and the C++ runtime's are counted; the C library's calls to its own
- * allocator inside it are not, as they do not go through the symbol.
- *
- *   FAILING_MALLOC_AT=N      the first allocation to fail (1 is the first)
- *   FAILING_MALLOC_ONLY=1    only that one; otherwise it and all later ones
- *   FAILING_MALLOC_COUNT=F   at exit, writes the number of allocations to F */
-#include <errno.h>
-#include <fcntl.h>
+ * program that a preloaded library reaches. It counts what is allocated
+ * through those symbols: by the program, the C++ runtime, and the C
+ * library where it calls them by name, but not where it calls its
+ * allocator by its own internal names.
+ * (The variables that steer it: failing_malloc_counter.h.) */
 #include <stddef.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
 
-static unsigned long allocations;
-static unsigned long fail_at;
-static int fail_only;
-static int configured;
-
-/* Whether this allocation is one to fail. */
-static int fails(void) {
-  if (!configured) {
-    const char* at = getenv("FAILING_MALLOC_AT");
-    const char* only = getenv("FAILING_MALLOC_ONLY");
-    fail_at = at != NULL ? strtoul(at, NULL, 10) : 0;
-    fail_only = only != NULL && strcmp(only, "1") == 0;
-    configured = 1;
-  }
-  ++allocations;
-  if (fail_at == 0 || allocations < fail_at) return 0;
-  if (fail_only && allocations != fail_at) return 0;
-  errno = ENOMEM;
-  return 1;
-}
+#include "failing_malloc_counter.h"
 
 void* __real_malloc(size_t size);
 void* __real_calloc(size_t count, size_t size);
@@ -44,16 +17,3 @@ void* __real_realloc(void* pointer, size_t size);
 void* __wrap_malloc(size_t size) { return fails() ? NULL : __real_malloc(size); }
 void* __wrap_calloc(size_t count, size_t size) { return fails() ? NULL : __real_calloc(count, size); }
 void* __wrap_realloc(void* pointer, size_t size) { return fails() ? NULL : __real_realloc(pointer, size); }
-
-__attribute__((destructor)) static void report_count(void) {
-  const char* file = getenv("FAILING_MALLOC_COUNT");
-  if (file == NULL) return;
-  char text[32];
-  const int length = snprintf(text, sizeof text, "%lu\n", allocations);
-  const int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  if (length > 0 && write(fd, text, (size_t)length) < 0) {
-    /* nothing to do: the suite then sees no count */
-  }
-  close(fd);
-}

@@ -1,12 +1,12 @@
 # The portable program's packages: a tarball for any Linux, and an RPM for
-# the distributions that install RPMs (none for s390x, which is built only
-# to be tested).
+# the distributions that install RPMs; none for s390x, which is built only
+# to be tested.
 #   machine    tarball  RPM
 #   x86_64     x86_64   x86_64
 #   aarch64    aarch64  aarch64
 #   arm        armhf    armv7hl
 #   i686       i686     i686
-#   s390x      s390x    -
+#   s390x      (s390x)  -
 set(portable_arch ${CMAKE_SYSTEM_PROCESSOR})
 set(rpm_arch ${CMAKE_SYSTEM_PROCESSOR})
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
@@ -19,10 +19,14 @@ elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "s390x")
   set(rpm_arch "")
 endif()
 
-set(CPACK_GENERATOR TGZ)
 set(CPACK_PACKAGE_FILE_NAME syslogtest-${PROJECT_VERSION}-linux-${portable_arch})
 if(rpm_arch)
-  list(APPEND CPACK_GENERATOR RPM)
+  set(CPACK_GENERATOR TGZ RPM)
+  set(SYSLOGTEST_PORTABLE_PACKED ON)
+else()
+  # Only for trying it out by hand: the tests pack nothing for it.
+  set(CPACK_GENERATOR TGZ)
+  set(SYSLOGTEST_PORTABLE_PACKED OFF)
 endif()
 
 set(CPACK_RPM_PACKAGE_ARCHITECTURE ${rpm_arch})

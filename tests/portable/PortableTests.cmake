@@ -24,5 +24,7 @@ set(package_args --build ${CMAKE_BINARY_DIR} --rpmlint-config ${CMAKE_CURRENT_SO
 if(SYSLOGTEST_QEMU)
   list(APPEND package_args --emulator ${SYSLOGTEST_QEMU})
 endif()
-add_test(NAME portable_packages
-  COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/portable/test_packages.py ${package_args})
+if(SYSLOGTEST_PORTABLE_PACKED)
+  add_test(NAME portable_packages
+    COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/portable/test_packages.py ${package_args})
+endif()

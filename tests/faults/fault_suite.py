@@ -195,8 +195,7 @@ class Suite:
         gave_up = gave_up or (again is not None and self.ended_in_start_up(outcome, again))
         if gave_up and not outcome.datagrams and not outcome.stdout:
             # The dynamic loader gave up before the program existed.
-            self.refused_by_loader += 1
-            self.loader_refusals.append(name)
+            self.set_apart(name)
             return
         self.tried += 1
         problem = self.problem(outcome, sent, stdout_lost, stderr_lost, report, expect)
@@ -204,6 +203,26 @@ class Suite:
             self.held += 1
         else:
             self.violations.append(f"{name}: {problem}")
+
+    def set_apart(self, name):
+        """Counts a run that ended before the program existed, apart."""
+        self.refused_by_loader += 1
+        self.loader_refusals.append(name)
+
+    def run_parts(self, parts, figure, apart):
+        """Runs each part; prints the runs of each, those set apart, every
+        violation and the figure; exits with 1 on any violation."""
+        started = time.monotonic()
+        for part in parts:
+            before = self.tried
+            part()
+            print(f"{part.__name__}: {self.tried - before} runs", flush=True)
+        print(f"{apart}: " + (", ".join(self.loader_refusals) or "none"))
+        for violation in self.violations:
+            print(f"VIOLATION {violation}")
+        print(f"{figure}: {self.tried} runs tried, {self.held} held, {len(self.violations)} broke "
+              f"({self.refused_by_loader} {apart}, not counted; {time.monotonic() - started:.0f} s)")
+        sys.exit(1 if self.violations or self.tried == 0 else 0)
 
     def ended_in_start_up(self, outcome, again):
         """Whether a statically linked program that died by a signal, with
@@ -425,20 +444,9 @@ def main():
 
     suite = Suite(h.PROGRAM, os.path.abspath(args.failing_malloc), (address, int(port)),
                   args.failing_malloc_program and os.path.abspath(args.failing_malloc_program))
-    started = time.monotonic()
-    for part in (suite.system_calls, suite.allocations, suite.limits, suite.streams):
-        before = suite.tried
-        part()
-        print(f"{part.__name__}: {suite.tried - before} runs", flush=True)
     start_up = "the C library's start-up" if suite.static else "the dynamic loader"
-    print("refused before the program existed: " + (", ".join(suite.loader_refusals) or "none"))
-    for violation in suite.violations:
-        print(f"VIOLATION {violation}")
-    print(f"faults: {suite.tried} runs tried, {suite.held} held, {len(suite.violations)} broke "
-          f"({suite.refused_by_loader} refused by {start_up} before the program existed, not counted; "
-          f"{time.monotonic() - started:.0f} s)")
-    sys.exit(1 if suite.violations or suite.tried == 0 else 0)
-
+    suite.run_parts((suite.system_calls, suite.allocations, suite.limits, suite.streams), "faults",
+                    f"refused by {start_up} before the program existed")
 
 if __name__ == "__main__":
     main()

@@ -42,9 +42,7 @@ import errno
 import os
 import re
 import shutil
-import sys
 import tempfile
-import time
 
 import fault_suite as f
 import harness as h
@@ -158,8 +156,7 @@ class WineSuite(f.Suite):
                             ", while the first send fails" if due else "")
                         outcome = self.run(command, env={"FAILING_MALLOC_AT": str(n), "FAILING_MALLOC_ONLY": only})
                         if n <= before_main and self.start_up_gave_up(outcome):
-                            self.refused_by_loader += 1
-                            self.loader_refusals.append(name)
+                            self.set_apart(name)
                             continue
                         self.judge(name, outcome, sent=0 if due else None,
                                    report=[due, OUT_OF_MEMORY] if due else OUT_OF_MEMORY)
@@ -210,19 +207,8 @@ def main():
 
     suite = WineSuite(h.PROGRAM, os.path.abspath(args.failing_malloc), os.path.abspath(args.failing_library),
                       os.path.abspath(args.library_without_sendto))
-    started = time.monotonic()
-    for part in (suite.socket_calls, suite.allocations, suite.socket_library, suite.streams):
-        before = suite.tried
-        part()
-        print(f"{part.__name__}: {suite.tried - before} runs", flush=True)
-    print("ended in the runtimes' start-up before main: " + (", ".join(suite.loader_refusals) or "none"))
-    for violation in suite.violations:
-        print(f"VIOLATION {violation}")
-    print(f"faults (Windows, under Wine): {suite.tried} runs tried, {suite.held} held, {len(suite.violations)} broke "
-          f"({suite.refused_by_loader} ended in the runtimes' start-up before main, not counted; "
-          f"{time.monotonic() - started:.0f} s)")
-    sys.exit(1 if suite.violations or suite.tried == 0 else 0)
-
+    suite.run_parts((suite.socket_calls, suite.allocations, suite.socket_library, suite.streams),
+                    "faults (Windows, under Wine)", "ended in the runtimes' start-up before main")
 
 if __name__ == "__main__":
     main()

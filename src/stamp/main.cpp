@@ -2,91 +2,97 @@
 // PROGRAM that sends to ADDRESS and PORT. PROGRAM is only read; OUTPUT is
 // written under another name beside it and renamed into place, so that a
 // failure leaves no OUTPUT, not even a part of one.
-#include <cerrno>
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 
-#include "stamp/same_file.h"
+#include "files/files.h"
 #include "stamp/stamp.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using files::FileKind;
 using stamp::StampError;
 
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
+// Far larger than any program of ours; a file beyond it is not read whole.
+constexpr std::uint64_t kLargestProgram = std::uint64_t{64} << 20U;
 
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
-std::string ReadProgram(const fs::path& path) {
-  std::error_code error;
-  if (fs::is_directory(path, error)) throw StampError("cannot read " + Quoted(path) + ": it is a folder");
-  std::FILE* file = std::fopen(path.string().c_str(), "rb");
-  if (file == nullptr) throw StampError("cannot read " + Quoted(path) + ": " + std::strerror(errno));
+struct Program {
   std::string bytes;
-  char buffer[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-  const bool failed = std::ferror(file) != 0;
-  const int reason = errno;
-  static_cast<void>(std::fclose(file));  // read only: nothing to lose
-  if (failed) throw StampError("cannot read " + Quoted(path) + ": " + std::strerror(reason));
-  return bytes;
-}
+  files::FileStatus status;
+};
 
-// A name beside path that nothing has yet.
-fs::path TemporaryBeside(const fs::path& path) {
-  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-  for (unsigned attempt = 0;; ++attempt) {
-    fs::path candidate = path;
-    candidate += ".stamp-" + std::to_string(now) + "-" + std::to_string(attempt);
-    // Where it cannot be told, writing there says why.
-    std::error_code error;
-    if (!fs::exists(candidate, error)) return candidate;
-  }
-}
-
-void WriteOutput(const fs::path& path, const std::string& bytes, fs::perms permissions) {
-  const fs::path temporary = TemporaryBeside(path);
-  std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
-  if (file == nullptr) throw StampError("cannot write " + Quoted(path) + ": " + std::strerror(errno));
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  written = std::fflush(file) == 0 && written;
-  int reason = errno;
-  if (std::fclose(file) != 0 && written) {
-    written = false;
-    reason = errno;
-  }
-  std::error_code error;
-  if (written) {
-    fs::permissions(temporary, permissions, error);
-    if (!error) fs::rename(temporary, path, error);
-    if (error) reason = 0;
-  }
-  if (!written || error) {
-    fs::remove(temporary, error);
-    throw StampError("cannot write " + Quoted(path) + ": " +
-                     (reason != 0 ? std::strerror(reason) : error.message()));
-  }
-}
-
-void Stamp(const fs::path& program, std::string_view destination_text, const fs::path& output) {
-  const collector::Destination destination = stamp::ParseDestination(destination_text);
-  std::string bytes = ReadProgram(program);
-  if (stamp::SameFile(program, output)) {
-    throw StampError(Quoted(output) + " is the program itself: write the copy elsewhere");
-  }
+Program ReadProgram(const std::string& path) {
   try {
-    stamp::StampProgram(bytes, destination);
-  } catch (const StampError& refusal) {
-    throw StampError(Quoted(program) + " is " + refusal.what());
+    files::InputFile file(path, /*follow_link=*/true);
+    Program program{{}, file.Status()};
+    if (program.status.kind == FileKind::kFolder)
+      throw StampError("cannot read " + Quoted(path) + ": it is a folder");
+    if (program.status.kind != FileKind::kRegular) {
+      throw StampError("cannot read " + Quoted(path) + ": it is not a regular file");
+    }
+    const std::string too_large = Quoted(path) + " is not a program of ours: it is larger than 64 MiB";
+    if (program.status.size > kLargestProgram) throw StampError(too_large);
+    program.bytes.reserve(static_cast<std::size_t>(program.status.size));
+    char buffer[65536];
+    // Read to the end, which may lie beyond the size seen when it opened.
+    while (const std::size_t got = file.Read(buffer, sizeof buffer)) {
+      if (program.bytes.size() + got > kLargestProgram) throw StampError(too_large);
+      program.bytes.append(buffer, got);
+    }
+    return program;
+  } catch (const files::FileError& error) {
+    throw StampError("cannot read " + Quoted(path) + ": " + error.what());
   }
-  WriteOutput(output, bytes, fs::status(program).permissions());
+}
+
+// An OUTPUT that exists is replaced only where it is a regular file, and
+// never where it is the program itself.
+void CheckOutput(const std::string& path, const files::FileStatus& program) {
+  std::optional<files::FileStatus> existing;
+  try {
+    existing = files::StatusAt(path, /*follow_link=*/false);
+  } catch (const files::FileError& error) {
+    throw StampError("cannot write " + Quoted(path) + ": " + error.what());
+  }
+  if (!existing) return;
+  switch (existing->kind) {
+    case FileKind::kRegular:
+      break;
+    case FileKind::kFolder:
+      throw StampError("cannot write " + Quoted(path) + ": Is a directory");
+    case FileKind::kLink:
+      throw StampError("cannot write " + Quoted(path) + ": it is a link, not a regular file");
+    default:
+      throw StampError("cannot write " + Quoted(path) + ": it is not a regular file");
+  }
+  if (existing->identity == program.identity) {
+    throw StampError(Quoted(path) + " is the program itself: write the copy elsewhere");
+  }
+}
+
+void Stamp(const std::string& program_path, std::string_view destination_text, const std::string& output) {
+  const collector::Destination destination = stamp::ParseDestination(destination_text);
+  Program program = ReadProgram(program_path);
+  CheckOutput(output, program.status);
+  try {
+    stamp::StampProgram(program.bytes, destination);
+  } catch (const StampError& refusal) {
+    throw StampError(Quoted(program_path) + " is " + refusal.what());
+  }
+  // As cp makes a copy: the permission bits alone, under the umask.
+  const unsigned permissions = program.status.permissions & ~files::CreationMask();
+  try {
+    files::WriteWholeFile(output, program.bytes, permissions);
+  } catch (const files::FileError& error) {
+    throw StampError("cannot write " + Quoted(output) + ": " + error.what());
+  }
 }
 
 // Where standard error cannot take the line, the status still tells.

@@ -22,6 +22,7 @@ function(syslogtest_add_python_tests)
   if(NOT tests)
     message(FATAL_ERROR "no test cases found in ${arg_FILE}")
   endif()
-  set_tests_properties(${tests} PROPERTIES SKIP_REGULAR_EXPRESSION " \\.\\.\\. skipped '")
+  # unittest quotes a reason with an apostrophe in double quotes.
+  set_tests_properties(${tests} PROPERTIES SKIP_REGULAR_EXPRESSION " \\.\\.\\. skipped ['\"]")
   set(${arg_NAME}_tests ${tests} PARENT_SCOPE)
 endfunction()

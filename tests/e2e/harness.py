@@ -10,6 +10,7 @@ Needs root. Run a file as
     python3 test_X.py --program build/windows/src/syslogtest.exe --wine
     python3 test_X.py --program installed/usr/bin/syslogtest --stripped
     python3 test_X.py --program build/arm64/src/syslogtest --emulator "qemu-aarch64-static -L /usr/aarch64-linux-gnu"
+    python3 test_X.py --program ... --other-collector build/test/syslogtest-other-collector 127.4.3.2:1514
 
 With --emulator a program built for another machine runs under that
 command (qemu-user); one built for a big-endian machine is checked in the
@@ -42,6 +43,11 @@ def _option(name):
 
 EMULATOR = _option("--emulator").split()  # the command that runs a program built for another machine
 STAMP = os.path.abspath(_option("--stamp")) if _option("--stamp") else None  # syslogtest-stamp, where given
+# A test build of the program for another collector, and that collector's
+# (address, port), where given.
+_OTHER = sys.argv[sys.argv.index("--other-collector") + 1:][:2] if "--other-collector" in sys.argv else []
+OTHER_COLLECTOR_PROGRAM = os.path.abspath(_OTHER[0]) if _OTHER else None
+OTHER_COLLECTOR = (_OTHER[1].split(":")[0], int(_OTHER[1].split(":")[1])) if _OTHER else None
 HOST_NAME = "e2e-collector-check"
 RUN_TIMEOUT = 20  # seconds; a run normally takes milliseconds
 
@@ -312,6 +318,7 @@ def main():
     parser.add_argument("--stripped", action="store_true")
     parser.add_argument("--emulator", default="")
     parser.add_argument("--stamp")
+    parser.add_argument("--other-collector", nargs=2, metavar=("PROGRAM", "ADDRESS:PORT"))
     args, rest = parser.parse_known_args()
     PROGRAM = os.path.abspath(args.program)
     enter_private_namespaces()

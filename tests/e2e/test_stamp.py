@@ -12,6 +12,8 @@ the other's program too, to the same bytes. That the stamped program sends
 where it says is tested with the program (test_syslogtest.py). See
 harness.py for how the tests run."""
 
+import collections
+import errno
 import os
 import re
 import shutil
@@ -26,6 +28,10 @@ import harness as h
 OTHER = {}  # "program" and "stamp" of the other platform, where given
 MARK = b"SYSLOGTEST/DEST\x01"
 RECORD_SIZE = 32
+TEMPORARY_PREFIX = ".syslogtest-"  # the new file that is renamed into place
+# A port whose two bytes differ, so that one read or written in the wrong
+# byte order shows: 40961 is 0xA001.
+PORT = 40961
 
 
 def read(path):
@@ -34,10 +40,15 @@ def read(path):
 
 
 def state(path):
-    """What is at path: a file's bytes, "folder", or None."""
-    if os.path.isdir(path):
-        return "folder"
-    return read(path) if os.path.exists(path) else None
+    """What is at path itself: a regular file's bytes, the kind and place
+    of anything else (a link, not what it leads to), or None."""
+    try:
+        status = os.lstat(path)
+    except FileNotFoundError:
+        return None
+    if stat.S_ISREG(status.st_mode):
+        return read(path)
+    return (stat.S_IFMT(status.st_mode), status.st_ino, status.st_rdev)
 
 
 def write(path, data):
@@ -66,15 +77,18 @@ class StampTest(unittest.TestCase):
         self.assertRegex(result.stderr, rb"\Asyslogtest-stamp: " + message.encode() + rb"\r?\n\Z")
         self.assertEqual(state(program), program_before, "the program was changed")
         self.assertEqual(state(output), output_before, "an output was left")
-        folder = os.path.dirname(output)
+        self.assertNoPartLeft(os.path.dirname(output))
+
+    def assertNoPartLeft(self, folder):
         if os.path.isdir(folder):
-            self.assertEqual([n for n in os.listdir(folder) if ".stamp-" in n], [], "a part was left")
+            self.assertEqual([n for n in os.listdir(folder) if n.startswith(TEMPORARY_PREFIX)], [],
+                             "a part was left")
 
     def test_refuses_bad_destinations(self):
         for destination, message in [
             ("256.1.1.1", "'256.1.1.1' is not an IPv4 address in dotted-quad form such as 192.0.2.10"),
             ("1.2.3", "'1.2.3' is not an IPv4 address in dotted-quad form such as 192.0.2.10"),
-            ("4294967423.0.0.1:5140", "'4294967423.0.0.1' is not an IPv4 address in dotted-quad form such as 192.0.2.10"),
+            (f"4294967423.0.0.1:{PORT}", "'4294967423.0.0.1' is not an IPv4 address in dotted-quad form such as 192.0.2.10"),
             ("localhost", "'localhost' is not an IPv4 address in dotted-quad form such as 192.0.2.10"),
             ("127.0.0.1:0", "the port '0' is not a number from 1 to 65535"),
             ("127.0.0.1:65536", "the port '65536' is not a number from 1 to 65535"),
@@ -99,10 +113,12 @@ class StampTest(unittest.TestCase):
         write(self.path("cut-at-end"), self.original[:-1000])
         write(self.path("cut-before-record"), self.original[:record - 1])
         write(self.path("cut-to-64"), self.original[:64])
+        write(self.path("elf-magic"), b"\x7fELF")
+        write(self.path("pe-magic"), b"MZ\x90\x00")
         os.mkdir(self.path("folder"))
         not_ours = "is not a program of ours: "
         for name, message in [
-            ("missing", "cannot read '{}': No such file or directory"),
+            ("missing", "cannot read '{}': " + ("File not found" if h.WINE else "No such file or directory")),
             ("folder", "cannot read '{}': it is a folder"),
             ("tool-copy", "'{}' " + not_ours + "it holds no collector record"),
             ("text", "'{}' " + not_ours + "neither a Linux nor a Windows program"),
@@ -113,9 +129,11 @@ class StampTest(unittest.TestCase):
             ("cut-at-end", "'{}' is damaged: the file is cut short"),
             ("cut-before-record", "'{}' is damaged: the file is cut short"),
             ("cut-to-64", "'{}' is damaged: the file is cut short"),
+            ("elf-magic", "'{}' is damaged: the file is cut short"),
+            ("pe-magic", "'{}' is damaged: the file is cut short"),
         ]:
             with self.subTest(program=name):
-                self.assertRefused(self.path(name), "127.3.2.1:5140", self.output,
+                self.assertRefused(self.path(name), f"127.3.2.1:{PORT}", self.output,
                                    re.escape(message.format(self.path(name))))
 
     def test_refuses_to_write_over_the_program_itself(self):
@@ -127,11 +145,190 @@ class StampTest(unittest.TestCase):
                 self.assertRefused(self.program, "127.3.2.1", output,
                                    re.escape(f"'{output}' is the program itself: write the copy elsewhere"))
 
+    def test_refuses_a_program_that_is_no_regular_file_or_too_large_at_once(self):
+        """Nothing is read that could never end, or fill the memory."""
+        large = self.path("large")
+        with open(large, "wb") as f:
+            f.truncate(64 * 1024 * 1024 + 1)  # sparse: no disk taken
+        cases = [(large, f"'{large}' is not a program of ours: it is larger than 64 MiB")]
+        if not h.WINE:  # Windows has no such files
+            os.mkfifo(self.path("fifo"))
+            cases += [("/dev/zero", "cannot read '/dev/zero': it is not a regular file"),
+                      (self.path("fifo"), f"cannot read '{self.path('fifo')}': it is not a regular file")]
+        for program, message in cases:
+            with self.subTest(program=program):
+                self.assertRefused(program, "127.3.2.1", self.output, re.escape(message))
+
     def test_leaves_nothing_where_the_output_cannot_be_written(self):
         os.mkdir(self.path("a-folder"))
-        for output, reason in [(self.path("missing/stamped"), ".+"), (self.path("a-folder"), ".+")]:
+        # The system's own words: Wine's, under Wine.
+        missing = "Path not found" if h.WINE else "No such file or directory"
+        for output, reason in [(self.path("missing/stamped"), missing), (self.path("a-folder"), "Is a directory"),
+                               (self.path("a-folder") + os.sep, "Is a directory")]:
             with self.subTest(output=output):
-                self.assertRefused(self.program, "127.3.2.1", output, re.escape(f"cannot write '{output}': ") + reason)
+                self.assertRefused(self.program, "127.3.2.1", output, re.escape(f"cannot write '{output}': {reason}"))
+
+    @unittest.skipIf(h.WINE, "Windows has no fifos, devices or links of this kind to name as the copy")
+    def test_refuses_an_output_that_is_no_regular_file_and_leaves_it_as_it_was(self):
+        secret = self.path("secret")
+        write(secret, b"root's own")
+        os.chmod(secret, 0o600)
+        os.symlink(secret, self.path("link"))
+        os.symlink(self.path("nowhere"), self.path("dangling"))
+        os.mkfifo(self.path("fifo"))
+        for name, reason in [("link", "it is a link, not a regular file"),
+                             ("dangling", "it is a link, not a regular file"),
+                             ("fifo", "it is not a regular file")]:
+            with self.subTest(output=name):
+                output = self.path(name)
+                before = os.lstat(output)
+                self.assertRefused(self.program, "127.3.2.1", output,
+                                   re.escape(f"cannot write '{output}': {reason}"))
+                after = os.lstat(output)
+                self.assertEqual((after.st_mode, after.st_ino), (before.st_mode, before.st_ino))
+        self.assertEqual((read(secret), stat.S_IMODE(os.stat(secret).st_mode)), (b"root's own", 0o600))
+        self.assertEqual(os.readlink(self.path("link")), secret)
+        # A device, in a /dev of this test's own, so that a tool that got it
+        # wrong could not harm the machine's.
+        command = h.stamp_command(self.program, "127.3.2.1", "/dev/null")
+        result = subprocess.run(
+            ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+             'mount -t tmpfs dev /dev && mknod -m 666 /dev/null c 1 3 && "$@"; status=$?; '
+             'stat -c "%F %t:%T" /dev/null; ls -A /dev; exit $status', "sh", *command],
+            env=dict(os.environ), stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=h.RUN_TIMEOUT)
+        self.assertEqual((result.returncode, result.stderr),
+                         (1, b"syslogtest-stamp: cannot write '/dev/null': it is not a regular file\n"))
+        self.assertEqual(result.stdout, b"character special file 1:3\nnull\n")
+
+    @unittest.skipIf(h.WINE, "Windows files have no permission bits to carry over")
+    def test_gives_the_copy_the_programs_permission_bits_under_the_umask_and_no_more(self):
+        """As cp makes a copy: setuid, setgid and sticky bits dropped, the
+        umask applied. A user's setuid program stamped by root must not
+        become root's."""
+        for mode, mask, expected in [(0o755, 0o022, 0o755), (0o750, 0o022, 0o750), (0o700, 0o000, 0o700),
+                                     (0o6755, 0o022, 0o755), (0o6755, 0o077, 0o700), (0o7777, 0o022, 0o755),
+                                     (0o777, 0o000, 0o777)]:
+            with self.subTest(mode=oct(mode), umask=oct(mask)):
+                os.chmod(self.program, mode)
+                output = self.path(f"stamped-{mode:o}-{mask:o}")
+                result = h.stamp(self.program, "127.3.2.1", output, preexec_fn=lambda mask=mask: os.umask(mask))
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertEqual(oct(stat.S_IMODE(os.stat(output).st_mode)), oct(expected))
+
+    @unittest.skipIf(h.WINE, "a Windows path may be at most 260 characters long, folder included")
+    def test_writes_an_output_with_the_longest_name_the_folder_allows(self):
+        output = self.path("s" * 250)
+        result = h.stamp(self.program, "127.3.2.1", output)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(len(read(output)), len(self.original))
+
+    def test_says_how_it_is_used_when_the_arguments_are_not_three(self):
+        for args in [(), (self.program, "127.3.2.1"), (self.program, "127.3.2.1", self.output, "more")]:
+            with self.subTest(args=len(args)):
+                result = subprocess.run(h.stamp_command(*args), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        env={"PATH": os.environ.get("PATH", ""), **h.wine_environment()},
+                                        timeout=h.RUN_TIMEOUT)
+                self.assertEqual((result.returncode, result.stdout), (2, b""))
+                self.assertRegex(result.stderr, rb"\Ausage: syslogtest-stamp PROGRAM ADDRESS\[:PORT\] OUTPUT\r?\n\Z")
+                self.assertFalse(os.path.exists(self.output))
+
+    def strace(self, *options, output=None, **kwargs):
+        """Runs the tool on the program under strace with options, tracing
+        into output (a path), writing the copy to self.output."""
+        command = ["strace", "-qq", "-o", output or os.devnull, *options, "--",
+                   *h.stamp_command(self.program, "127.3.2.1", self.output)]
+        return subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs)
+
+    @unittest.skipIf(h.WINE or h.EMULATOR or not shutil.which("strace"),
+                     "strace follows the tool's own calls only where it runs natively")
+    def test_creates_the_new_file_exclusively_and_never_through_a_link(self):
+        """Someone who can write to the folder plants a link at the name the
+        tool is about to create, between its choice and its open: the tool
+        must neither follow it nor change what it leads to, and gives up
+        after a few names, all taken so."""
+        victim = self.path("victim")
+        write(victim, b"root's own")
+        os.chmod(victim, 0o600)
+        name = re.compile(rb'openat\(AT_FDCWD, "([^"]*/' + re.escape(TEMPORARY_PREFIX.encode()) + rb'[a-z0-9]+)", ([^,)]*)')
+        for plant_every_name in (False, True):
+            with self.subTest(plant_every_name=plant_every_name):
+                trace = self.path("trace")
+                os.mkfifo(trace)
+                # Each open waits long enough for the link to be planted.
+                tool = self.strace("-e", "trace=openat", "-e", "inject=openat:delay_enter=100000", output=trace)
+                planted, flags = [], []
+                with open(trace, "rb", buffering=0) as seen:
+                    text = b""
+                    while chunk := seen.read(4096):
+                        text += chunk
+                        for match in name.finditer(text):
+                            if plant_every_name or not planted:
+                                os.symlink(victim, match.group(1))
+                                planted.append(match.group(1))
+                            flags.append(match.group(2))
+                        text = text[text.rfind(b"\n") + 1:] if name.search(text) is None else b""
+                stdout, stderr = tool.communicate(timeout=h.RUN_TIMEOUT)
+                os.unlink(trace)
+                self.assertTrue(planted)
+                self.assertTrue(all(b"O_CREAT" in f and b"O_EXCL" in f and b"O_NOFOLLOW" in f for f in flags), flags)
+                if plant_every_name:
+                    self.assertEqual(len(planted), 16)
+                    self.assertEqual((tool.returncode, stderr),
+                                     (1, b"syslogtest-stamp: cannot write '%s': File exists\n" % self.output.encode()))
+                    self.assertFalse(os.path.exists(self.output))
+                else:
+                    self.assertEqual((tool.returncode, stderr), (0, b""))
+                    self.assertEqual(len(read(self.output)), len(self.original))
+                    os.unlink(self.output)
+                self.assertEqual((read(victim), stat.S_IMODE(os.stat(victim).st_mode)), (b"root's own", 0o600))
+                for link in planted:
+                    self.assertEqual(os.readlink(link), os.fsencode(victim))
+                    os.unlink(link)
+                self.assertNoPartLeft(self.folder)
+
+    @unittest.skipIf(h.WINE or h.EMULATOR or not shutil.which("strace"),
+                     "strace fails the tool's own calls only where it runs natively")
+    def test_reports_each_failure_to_write_the_copy_and_leaves_nothing(self):
+        """Each call that writes, flushes, closes or renames the copy failing
+        at each of its occurrences, as on a full disk, a quota or a network
+        file system: either that call was not the copy's (a read-only file
+        closed) and the copy is whole, or the run ends in the one line
+        naming the system's reason, status 1 and no copy. The dynamic
+        loader's own calls, before the tool runs, are left aside."""
+        E = errno
+        faults = {"write": [E.ENOSPC, E.EDQUOT, E.EIO, E.EFBIG], "fchmod": [E.EPERM, E.EIO],
+                  "fsync": [E.EIO, E.ENOSPC, E.EDQUOT], "close": [E.EIO, E.EDQUOT, E.EINTR],
+                  "rename": [E.EXDEV, E.EACCES, E.EIO]}
+        counted = self.path("counted")
+        self.assertEqual(self.strace("-f", "-e", "trace=" + ",".join(faults), output=counted).wait(), 0)
+        with open(counted, "rb") as f:
+            calls = collections.Counter(re.findall(rb"^(?:\d+ +)?(\w+)\(", f.read(), re.M))
+        refused = collections.Counter()
+        for call, errors in faults.items():
+            self.assertGreater(calls[call.encode()], 0, call)
+            for when in range(1, calls[call.encode()] + 1):
+                for error in errors:
+                    with self.subTest(call=call, when=when, error=errno.errorcode[error]):
+                        if os.path.exists(self.output):
+                            os.unlink(self.output)
+                        tool = self.strace("-f", "-e", f"inject={call}:error={errno.errorcode[error]}:when={when}")
+                        stdout, stderr = tool.communicate(timeout=h.RUN_TIMEOUT)
+                        self.assertNoPartLeft(self.folder)
+                        if tool.returncode == 127 and b"error while loading shared libraries" in stderr:
+                            continue  # the dynamic loader's own call, before the tool ran
+                        if tool.returncode == 0:
+                            self.assertEqual((stdout, stderr), (b"", b""))
+                            self.assertEqual(len(read(self.output)), len(self.original))
+                            continue
+                        refused[call] += 1
+                        reason = os.strerror(error).encode()
+                        self.assertEqual((tool.returncode, stdout, stderr),
+                                         (1, b"", b"syslogtest-stamp: cannot write '%s': %s\n" % (self.output.encode(), reason)))
+                        self.assertFalse(os.path.exists(self.output))
+        # Every call but close is only ever the copy's; one close is.
+        for call, errors in faults.items():
+            expected = len(errors) if call == "close" else len(errors) * calls[call.encode()]
+            self.assertEqual(refused[call], expected, call)
 
     def test_removes_the_part_written_when_the_disk_fills(self):
         """A file system with room for less than the program: the write
@@ -151,7 +348,7 @@ class StampTest(unittest.TestCase):
         self.assertEqual(read(self.program), self.original)
 
     def test_changes_the_record_and_nothing_else_the_same_way_every_time(self):
-        result = h.stamp(self.program, "127.3.2.1:5140", self.output)
+        result = h.stamp(self.program, f"127.3.2.1:{PORT}", self.output)
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
         stamped = read(self.output)
         self.assertEqual(len(stamped), len(self.original))
@@ -159,12 +356,12 @@ class StampTest(unittest.TestCase):
         self.assertEqual(stamped[:record], self.original[:record])
         self.assertEqual(stamped[record + RECORD_SIZE:], self.original[record + RECORD_SIZE:])
         self.assertEqual(stamped[record:record + RECORD_SIZE],
-                         MARK + bytes([127, 3, 2, 1, 0x14, 0x14, 0x80, 0xFC, 0xFD, 0xFE, 0xEB, 0xEB]) + b"/END")
+                         MARK + bytes([127, 3, 2, 1, 0xA0, 0x01, 0x80, 0xFC, 0xFD, 0xFE, 0x5F, 0xFE]) + b"/END")
         self.assertEqual(read(self.program), self.original)
         # The same values, the same bytes; and an existing output is replaced.
         again = self.path("again")
         write(again, b"old")
-        self.assertEqual(h.stamp(self.program, "127.3.2.1:5140", again).returncode, 0)
+        self.assertEqual(h.stamp(self.program, f"127.3.2.1:{PORT}", again).returncode, 0)
         self.assertEqual(read(again), stamped)
         # The build's own values give the build's own bytes back.
         for destination in ("127.0.0.1", "127.0.0.1:514"):
@@ -172,15 +369,6 @@ class StampTest(unittest.TestCase):
                 back = self.path("back")
                 self.assertEqual(h.stamp(self.output, destination, back).returncode, 0)
                 self.assertEqual(read(back), self.original)
-
-    @unittest.skipIf(h.WINE, "Windows files have no permission bits to carry over")
-    def test_gives_the_output_the_programs_permission_bits(self):
-        for mode in (0o750, 0o700, 0o755):
-            with self.subTest(mode=oct(mode)):
-                os.chmod(self.program, mode)
-                output = self.path(f"stamped-{mode:o}")
-                self.assertEqual(h.stamp(self.program, "127.3.2.1", output).returncode, 0)
-                self.assertEqual(stat.S_IMODE(os.stat(output).st_mode), mode)
 
     def test_each_tool_stamps_the_other_platforms_program_to_the_same_bytes(self):
         if not OTHER:
@@ -190,8 +378,8 @@ class StampTest(unittest.TestCase):
         for program in (self.program, shutil.copy2(OTHER["program"], self.path("other-program"))):
             with self.subTest(program=os.path.basename(program)):
                 ours, theirs = self.path("by-ours"), self.path("by-theirs")
-                self.assertEqual(h.stamp(program, "127.3.2.1:5140", ours).returncode, 0)
-                self.assertEqual(h.stamp(program, "127.3.2.1:5140", theirs, tool=OTHER["stamp"]).returncode, 0)
+                self.assertEqual(h.stamp(program, f"127.3.2.1:{PORT}", ours).returncode, 0)
+                self.assertEqual(h.stamp(program, f"127.3.2.1:{PORT}", theirs, tool=OTHER["stamp"]).returncode, 0)
                 self.assertEqual(read(ours), read(theirs))
                 self.assertNotEqual(read(ours), read(program))
 

@@ -5,6 +5,7 @@ it fails. See harness.py for how they run."""
 import errno
 import os
 import pty
+import re
 import shutil
 import socket
 import subprocess
@@ -60,22 +61,55 @@ class ProgramTest(unittest.TestCase):
                 self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"Done\r\n", b""))
                 self.assertEightMessages(before, after, tz=tz)
 
+    def assertSendsOnlyTo(self, program, address, port):
+        """All eight go to address and port, byte for byte, and nothing to
+        the collector the program was first built for. The ports' two
+        bytes differ, so that one read or sent in the wrong byte order
+        sends nothing there."""
+        self.assertNotEqual(port >> 8, port & 0xFF)
+        collector = h.Receiver(address, port)
+        self.addCleanup(collector.close)
+        before = datetime.now(timezone.utc)
+        result = run_program(program=program)
+        after = datetime.now(timezone.utc)
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"Done\r\n", b""))
+        self.assertEightMessages(before, after, receiver=collector)
+        self.assertEqual(self.receiver.all(), [])
+
     @unittest.skipUnless(h.STAMP, "no syslogtest-stamp given")
     def test_a_stamped_program_sends_to_its_new_collector_only(self):
-        """Stamped for another loopback address and port: all eight go
-        there, byte for byte, and nothing to the collector it was built for."""
-        stamped_collector = h.Receiver("127.3.2.1", 5140)
-        self.addCleanup(stamped_collector.close)
         with tempfile.TemporaryDirectory() as folder:
             program = os.path.join(folder, h.program_name())
-            result = h.stamp(h.PROGRAM, "127.3.2.1:5140", program)
+            result = h.stamp(h.PROGRAM, "127.3.2.1:40961", program)
             self.assertEqual((result.returncode, result.stderr), (0, b""))
-            before = datetime.now(timezone.utc)
-            result = run_program(program=program)
-            after = datetime.now(timezone.utc)
-        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"Done\r\n", b""))
-        self.assertEightMessages(before, after, receiver=stamped_collector)
-        self.assertEqual(self.receiver.all(), [])
+            self.assertSendsOnlyTo(program, "127.3.2.1", 40961)
+
+    @unittest.skipUnless(h.OTHER_COLLECTOR_PROGRAM, "no program built for another collector given")
+    def test_a_program_built_for_another_collector_sends_there_only(self):
+        self.assertSendsOnlyTo(h.OTHER_COLLECTOR_PROGRAM, *h.OTHER_COLLECTOR)
+
+    @unittest.skipUnless(WINE, "a user's own date and time formats, in the Windows registry")
+    def test_user_formats_without_separators_give_none(self):
+        """A user who set the short date and time formats without
+        separators in the Control Panel, which then sets the separators
+        to nothing too (and Wine derives them from the formats as well):
+        the text's date and time, and the header's time, have none."""
+        key = "HKCU\\Control Panel\\International"
+        settings = {"sShortDate": "ddMMyyyy", "sDate": "", "sTimeFormat": "HHmmss", "sTime": ""}
+        for name, value in settings.items():
+            old = subprocess.run(["wine", "reg", "query", key, "/v", name], capture_output=True, text=True).stdout
+            found = re.search(r"^\s*%s\s+REG_SZ\s*(.*?)\s*$" % name, old, re.M)
+            self.addCleanup(subprocess.run, ["wine", "reg", "add", key, "/v", name, "/t", "REG_SZ", "/d",
+                                             found.group(1) if found else "", "/f"], capture_output=True, check=True)
+            subprocess.run(["wine", "reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", value, "/f"],
+                           capture_output=True, check=True)
+        result = run_program()
+        self.assertEqual((result.returncode, result.stdout), (0, b"Done\r\n"))
+        months = h.locales()["C"][0]
+        datagrams = self.receiver.all()
+        self.assertEqual(len(datagrams), 8, datagrams)
+        for severity, datagram in enumerate(datagrams):
+            self.assertRegex(datagram, h.payload_pattern(severity, months, "", ""))
 
     def test_ignores_arguments(self):
         before = datetime.now(timezone.utc)

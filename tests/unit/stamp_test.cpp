@@ -18,7 +18,7 @@ TEST(ParseDestination, TakesTheBuildsAddressRuleAndAPort) {
     const char* text;
     const char* expected;  // null: refused
   } cases[] = {
-      {"127.3.2.1:5140", "127.3.2.1:5140"},
+      {"127.3.2.1:40961", "127.3.2.1:40961"},
       {"10.1.2.3", "10.1.2.3:514"},
       {"0.0.0.0:1", "0.0.0.0:1"},
       {"255.255.255.255:65535", "255.255.255.255:65535"},
@@ -48,6 +48,17 @@ TEST(ParseDestination, TakesTheBuildsAddressRuleAndAPort) {
       EXPECT_THROW(stamp::ParseDestination(c.text), stamp::StampError);
     }
   }
+}
+
+// The record's bytes are the same on every machine, whatever its byte
+// order: the port high byte first. 40961 is 0xA001, two bytes that differ.
+TEST(Record, HoldsThePortHighByteFirstOnEveryMachine) {
+  const collector::Record record = collector::MakeRecord({{127, 3, 2, 1}, 40961});
+  EXPECT_EQ(record[collector::kValuesAt + 4], 0xA0);
+  EXPECT_EQ(record[collector::kValuesAt + 5], 0x01);
+  EXPECT_TRUE(collector::ValuesIntact(record.data()));
+  const collector::Destination read_back = collector::DestinationOf(record.data());
+  EXPECT_EQ(Text(read_back), "127.3.2.1:40961");
 }
 
 }  // namespace

@@ -38,7 +38,9 @@ add_executable(console_input_as_output wine/console_input_as_output.cpp)
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/e2e/Receivers.cmake)
 include(${CMAKE_CURRENT_SOURCE_DIR}/e2e/PythonTests.cmake)
-set(e2e_args --program $<TARGET_FILE:syslogtest> --stamp $<TARGET_FILE:syslogtest-stamp> --wine)
+include(${CMAKE_CURRENT_SOURCE_DIR}/OtherCollectorProgram.cmake)
+set(e2e_args --program $<TARGET_FILE:syslogtest> --stamp $<TARGET_FILE:syslogtest-stamp> --wine
+    --other-collector $<TARGET_FILE:syslogtest-other-collector> ${SYSLOGTEST_OTHER_COLLECTOR})
 syslogtest_add_python_tests(NAME e2e_syslogtest FILE ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_syslogtest.py
   ARGS ${e2e_args})
 # Each tool stamps the other platform's program too: the Linux program and

@@ -1,0 +1,93 @@
+// Files as the tools use them: read without being led by links into
+// devices or loops, and written only whole, under a new name beside their
+// place that is then renamed into it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace files {
+
+// A file operation the system refused; what() is the reason as the system
+// words it, such as "No such file or directory".
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class FileKind { kRegular, kFolder, kLink, kPipe, kOther };
+
+// Which file a name leads to: two names of one file have the same.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+
+  friend bool operator==(const FileIdentity& a, const FileIdentity& b) {
+    return a.volume == b.volume && a.index == b.index;
+  }
+  friend bool operator!=(const FileIdentity& a, const FileIdentity& b) { return !(a == b); }
+};
+
+struct FileStatus {
+  FileKind kind = FileKind::kOther;
+  std::uint64_t size = 0;
+  FileIdentity identity;
+  // The permission bits (0777 at most); 0755 where the system has none.
+  unsigned permissions = 0;
+};
+
+// An open file, read from where the last read ended; closed when it goes.
+class InputFile {
+ public:
+  // Opens path for reading. A link at path is followed only where asked;
+  // otherwise opening it fails. Opening never waits for a pipe's writer.
+  InputFile(const std::string& path, bool follow_link);
+  ~InputFile();
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Standard input, which is not closed when this goes.
+  static InputFile StandardInput();
+
+  FileStatus Status() const;
+  // Up to size bytes, waiting for a pipe's writer; 0 at the end.
+  std::size_t Read(char* buffer, std::size_t size);
+  // Reads on from offset bytes after the start.
+  void SeekTo(std::uint64_t offset);
+
+ private:
+  explicit InputFile(std::intptr_t handle, bool owned) : handle_(handle), owned_(owned) {}
+  void Close() noexcept;
+
+  std::intptr_t handle_;
+  bool owned_;
+};
+
+// What stands at path: with follow_link, the file a link leads to;
+// without, a link itself. Nothing where nothing stands there.
+std::optional<FileStatus> StatusAt(const std::string& path, bool follow_link);
+
+// The names in a folder, without "." and "..", in byte order.
+std::vector<std::string> FolderEntries(const std::string& path);
+
+// path and name joined with the system's separator.
+std::string JoinPath(const std::string& path, const std::string& name);
+
+// The permission bits that new files are denied (the umask); 0 where the
+// system has none.
+unsigned CreationMask();
+
+// Makes the file at path hold bytes: writes them into a new file beside
+// path, created exclusively and never through a link, gives it
+// permissions, flushes it to the disk and renames it over path. Anything
+// that fails removes the new file and raises FileError with the reason.
+void WriteWholeFile(const std::string& path, std::string_view bytes, unsigned permissions);
+
+}  // namespace files

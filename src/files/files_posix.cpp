@@ -1,0 +1,173 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "files/files.h"
+#include "files/temporary_name.h"
+
+namespace files {
+
+namespace {
+
+[[noreturn]] void Fail(int error) { throw FileError(std::strerror(error)); }
+
+int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
+FileStatus StatusOf(const struct stat& status) {
+  FileStatus result;
+  if (S_ISREG(status.st_mode)) {
+    result.kind = FileKind::kRegular;
+  } else if (S_ISDIR(status.st_mode)) {
+    result.kind = FileKind::kFolder;
+  } else if (S_ISLNK(status.st_mode)) {
+    result.kind = FileKind::kLink;
+  } else if (S_ISFIFO(status.st_mode)) {
+    result.kind = FileKind::kPipe;
+  }
+  result.size = static_cast<std::uint64_t>(status.st_size);
+  result.identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  result.permissions = status.st_mode & 0777U;
+  return result;
+}
+
+// Where path's folder ends: the new file goes there, beside path.
+std::string FolderPart(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// 0, or the errno of the write that failed.
+int WriteAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    if (written == 0) return EIO;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+}  // namespace
+
+InputFile::InputFile(const std::string& path, bool follow_link) : handle_(-1), owned_(true) {
+  // Not blocking, so that a pipe without a writer cannot hold the open.
+  const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (follow_link ? 0 : O_NOFOLLOW);
+  int descriptor = -1;
+  do {
+    descriptor = open(path.c_str(), flags);  // NOLINT(cppcoreguidelines-pro-type-vararg)
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) Fail(errno);
+  handle_ = descriptor;
+  // Reads, though, wait as usual.
+  const int status_flags = fcntl(descriptor, F_GETFL);  // NOLINT(cppcoreguidelines-pro-type-vararg)
+  if (status_flags < 0 || fcntl(descriptor, F_SETFL, status_flags & ~O_NONBLOCK) <
+                              0) {  // NOLINT(cppcoreguidelines-pro-type-vararg)
+    const int error = errno;
+    Close();
+    Fail(error);
+  }
+}
+
+InputFile InputFile::StandardInput() { return InputFile(STDIN_FILENO, false); }
+
+void InputFile::Close() noexcept {
+  // Only read from: a failed close loses nothing.
+  if (owned_ && handle_ >= 0) static_cast<void>(close(Descriptor(handle_)));
+  handle_ = -1;
+}
+
+FileStatus InputFile::Status() const {
+  struct stat status {};
+  if (fstat(Descriptor(handle_), &status) != 0) Fail(errno);
+  return StatusOf(status);
+}
+
+std::size_t InputFile::Read(char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = read(Descriptor(handle_), buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) Fail(errno);
+  }
+}
+
+void InputFile::SeekTo(std::uint64_t offset) {
+  if (lseek(Descriptor(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) Fail(errno);
+}
+
+std::optional<FileStatus> StatusAt(const std::string& path, bool follow_link) {
+  struct stat status {};
+  const int result = follow_link ? stat(path.c_str(), &status) : lstat(path.c_str(), &status);
+  if (result == 0) return StatusOf(status);
+  if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+  Fail(errno);
+}
+
+std::vector<std::string> FolderEntries(const std::string& path) {
+  // The folder is opened once and read through that descriptor, so that
+  // what is listed is the folder that was checked.
+  const int descriptor =
+      open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // NOLINT(cppcoreguidelines-pro-type-vararg)
+  if (descriptor < 0) Fail(errno);
+  DIR* folder = fdopendir(descriptor);
+  if (folder == nullptr) {
+    const int error = errno;
+    static_cast<void>(close(descriptor));
+    Fail(error);
+  }
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(folder);  // NOLINT(concurrency-mt-unsafe): one thread reads it
+    if (entry == nullptr) break;
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  const int error = errno;
+  static_cast<void>(closedir(folder));
+  if (error != 0) Fail(error);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string JoinPath(const std::string& path, const std::string& name) {
+  return !path.empty() && path.back() == '/' ? path + name : path + '/' + name;
+}
+
+unsigned CreationMask() {
+  // umask can only be read by setting it; the tools run one thread.
+  const mode_t mask = umask(077);
+  umask(mask);
+  return mask & 0777U;
+}
+
+void WriteWholeFile(const std::string& path, std::string_view bytes, unsigned permissions) {
+  const std::string folder = FolderPart(path);
+  std::string temporary;
+  int descriptor = -1;
+  for (unsigned attempt = 1; descriptor < 0; ++attempt) {
+    temporary = folder + TemporaryName();
+    descriptor = open(temporary.c_str(),  // NOLINT(cppcoreguidelines-pro-type-vararg)
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    const bool taken = descriptor < 0 && (errno == EEXIST || errno == EINTR);
+    if (descriptor < 0 && (!taken || attempt == kTemporaryNameAttempts)) Fail(errno);
+  }
+  int error = WriteAll(descriptor, bytes);
+  if (error == 0 && fchmod(descriptor, permissions & 0777U) != 0) error = errno;
+  if (error == 0 && fsync(descriptor) != 0) error = errno;
+  // Whatever close says, the descriptor is gone; a failure may mean the
+  // bytes are not all on the disk.
+  if (close(descriptor) != 0 && error == 0) error = errno;
+  if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    static_cast<void>(unlink(temporary.c_str()));
+    Fail(error);
+  }
+}
+
+}  // namespace files

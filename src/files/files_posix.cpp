@@ -88,6 +88,8 @@ FileStatus InputFile::Status() const {
   return StatusOf(status);
 }
 
+// Not const: a read moves the file's position.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t got = read(Descriptor(handle_), buffer, size);
@@ -96,6 +98,7 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
   }
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const)
 void InputFile::SeekTo(std::uint64_t offset) {
   if (lseek(Descriptor(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) Fail(errno);
 }

@@ -18,7 +18,10 @@ namespace {
                              : "system error " + std::to_string(error));
 }
 
-HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+// The member that holds a descriptor on POSIX systems holds the HANDLE.
+HANDLE Handle(std::intptr_t handle) {
+  return reinterpret_cast<HANDLE>(handle);  // NOLINT(performance-no-int-to-ptr)
+}
 
 // Paths come in the ANSI code page, as the command line does.
 std::wstring Wide(const std::string& text) {
@@ -98,6 +101,8 @@ void InputFile::Close() noexcept {
 
 FileStatus InputFile::Status() const { return StatusOf(Handle(handle_)); }
 
+// Not const: a read moves the file's position.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
   DWORD got = 0;
   const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30U));
@@ -108,6 +113,7 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
   Fail(error);
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const)
 void InputFile::SeekTo(std::uint64_t offset) {
   LARGE_INTEGER distance{};
   distance.QuadPart = static_cast<LONGLONG>(offset);

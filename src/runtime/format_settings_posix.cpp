@@ -2,6 +2,7 @@
 // to the user's locale and back. A locale object of our own (newlocale)
 // would leave the global locale alone, but in a statically linked program
 // the C library then gives the C locale's names whatever the files hold.
+// Where the C library cannot load the locale, the program reads its files.
 #include <langinfo.h>
 
 #include <clocale>
@@ -11,6 +12,8 @@
 #include <string_view>
 
 #include "runtime/format_settings.h"
+#include "runtime/time_locale_data.h"
+#include "runtime/time_locale_files.h"
 
 namespace runtime {
 
@@ -39,14 +42,27 @@ class TimeLocale {
   TimeLocale& operator=(const TimeLocale&) = delete;
 
   bool valid() const { return valid_; }
-  // From the locale switched to, and nothing where it could not be; valid
-  // until it is switched back.
-  std::string_view Item(nl_item item) const { return valid_ ? nl_langinfo(item) : ""; }
+  // From the locale switched to; valid until it is switched back.
+  static std::string_view Item(nl_item item) { return nl_langinfo(item); }
 
  private:
   std::string previous_;
   bool valid_ = false;
 };
+
+// The items as the C library reads them, where it can.
+std::optional<TimeItems> TimeItemsOfTheCLibrary(const char* name) {
+  const TimeLocale locale(name);
+  if (!locale.valid()) return std::nullopt;
+  TimeItems items;
+  for (std::size_t month = 0; month < items.abbreviated_months.size(); ++month) {
+    items.abbreviated_months[month] = TimeLocale::Item(static_cast<nl_item>(ABMON_1 + month));
+  }
+  items.date_format = TimeLocale::Item(D_FMT);
+  items.time_format = TimeLocale::Item(T_FMT);
+  items.time_format_ampm = TimeLocale::Item(T_FMT_AMPM);
+  return items;
+}
 
 // One conversion of a strftime format: where it ends, and what it stands for.
 struct Conversion {
@@ -63,107 +79,106 @@ Conversion ReadConversion(std::string_view format, std::size_t percent) {
   return {i + 1, format[i]};
 }
 
-// Replaces the conversions that stand for several fields by those fields.
-std::string ExpandComposites(std::string_view format, const TimeLocale& locale, int depth = 0) {
-  std::string out;
-  for (std::size_t i = 0; i < format.size();) {
-    if (format[i] != '%') {
-      out += format[i++];
-      continue;
-    }
-    const Conversion conversion = ReadConversion(format, i);
-    std::string_view expansion;
-    switch (conversion.specifier) {
-      case 'D':
-        expansion = "%m/%d/%y";
-        break;
-      case 'F':
-        expansion = "%Y-%m-%d";
-        break;
-      case 'T':
-        expansion = "%H:%M:%S";
-        break;
-      case 'R':
-        expansion = "%H:%M";
-        break;
-      case 'r':
-        expansion = locale.Item(T_FMT_AMPM);
-        break;
-      case 'x':
-        expansion = locale.Item(D_FMT);
-        break;
-      case 'X':
-        expansion = locale.Item(T_FMT);
-        break;
-      default:
-        break;
-    }
-    if (!expansion.empty() && depth < 4) {
-      out += ExpandComposites(expansion, locale, depth + 1);
-    } else {
-      out.append(format.substr(i, conversion.end - i));
-    }
-    i = conversion.end;
+// What a conversion that stands for several fields stands for; empty for
+// any other.
+std::string_view Composite(char specifier, const TimeItems& items) {
+  switch (specifier) {
+    case 'D':
+      return "%m/%d/%y";
+    case 'F':
+      return "%Y-%m-%d";
+    case 'T':
+      return "%H:%M:%S";
+    case 'R':
+      return "%H:%M";
+    case 'r':
+      return items.time_format_ampm;
+    case 'x':
+      return items.date_format;
+    case 'X':
+      return items.time_format;
+    default:
+      return {};
   }
-  return out;
 }
 
-// The literal text between the first two fields, or nothing when the format
-// has fewer than two.
-std::optional<std::string> TextBetweenFirstTwoFields(std::string_view format) {
-  int fields = 0;
-  std::string between;
-  for (std::size_t i = 0; i < format.size();) {
-    if (format[i] != '%') {
-      if (fields == 1) between += format[i];
-      ++i;
-      continue;
-    }
-    const Conversion conversion = ReadConversion(format, i);
-    i = conversion.end;
-    char literal = '\0';
-    switch (conversion.specifier) {
-      case '%':
-        literal = '%';
-        break;
-      case 'n':
-        literal = '\n';
-        break;
-      case 't':
-        literal = '\t';
-        break;
-      default:
-        break;
-    }
-    if (literal != '\0') {
-      if (fields == 1) between += literal;
-    } else if (++fields == 2) {
-      return between;
-    }
+// The literal text between the first two fields of a format, its
+// composite conversions expanded in place. The walk stops as soon as that
+// text is known, or is known to be longer than a separator can be; a
+// format that costs more than a bounded walk (a crafted one, whose
+// composites expand into each other) gives none.
+class FieldWalk {
+ public:
+  explicit FieldWalk(const TimeItems& items) : items_(items) {}
+
+  // The text, or nothing where the format has fewer than two fields, the
+  // text is longer than one byte, or the walk ran out.
+  std::optional<std::string> Separator(std::string_view format) {
+    if (!Walk(format, 0) || fields_ < 2 || between_.size() > 1) return std::nullopt;
+    return between_;
   }
-  return std::nullopt;
-}
+
+ private:
+  static constexpr int kDeepest = 4;  // composites inside composites, no deeper
+  static constexpr std::size_t kSteps = 1U << 16U;
+
+  // False once the walk has run out; true when it is done or may go on.
+  bool Walk(std::string_view format, int depth) {
+    for (std::size_t i = 0; i < format.size() && !Done();) {
+      if (++steps_ > kSteps) return false;
+      if (format[i] != '%') {
+        Literal(format[i++]);
+        continue;
+      }
+      const Conversion conversion = ReadConversion(format, i);
+      i = conversion.end;
+      const std::string_view expansion = Composite(conversion.specifier, items_);
+      if (conversion.specifier == '%' || conversion.specifier == 'n' || conversion.specifier == 't') {
+        Literal(conversion.specifier == '%' ? '%' : conversion.specifier == 'n' ? '\n' : '\t');
+      } else if (!expansion.empty() && depth < kDeepest) {
+        if (!Walk(expansion, depth + 1)) return false;
+      } else {
+        ++fields_;
+      }
+    }
+    return true;
+  }
+
+  void Literal(char c) {
+    if (fields_ == 1) between_ += c;
+  }
+
+  bool Done() const { return fields_ >= 2 || between_.size() > 1; }
+
+  const TimeItems& items_;
+  int fields_ = 0;
+  std::string between_;
+  std::size_t steps_ = 0;
+};
 
 // One byte is the separator; none means no separator; anything else cannot
 // stand in a one-character setting, so the default holds.
-void TakeSeparator(std::string_view format, const TimeLocale& locale, std::string& separator) {
-  const std::optional<std::string> text = TextBetweenFirstTwoFields(ExpandComposites(format, locale));
-  if (text && text->size() <= 1) separator = *text;
+void TakeSeparator(std::string_view format, const TimeItems& items, std::string& separator) {
+  if (std::optional<std::string> text = FieldWalk(items).Separator(format)) separator = *text;
 }
 
 }  // namespace
 
 FormatSettings ReadUserFormatSettings() {
   FormatSettings settings;
-  const TimeLocale locale(UserTimeLocaleName());
-  if (!locale.valid()) return settings;
+  const char* name = UserTimeLocaleName();
+  std::optional<TimeItems> items = TimeItemsOfTheCLibrary(name);
+  // A C library linked into the program refuses the data that another
+  // version of it wrote; then the program reads that data itself.
+  if (!items) items = ReadTimeLocaleFiles(name);
+  if (!items) return settings;
 
-  for (int month = 0; month < 12; ++month) {
-    const std::string_view name = locale.Item(static_cast<nl_item>(ABMON_1 + month));
-    if (!name.empty()) settings.short_month_names[static_cast<std::size_t>(month)] = name;
+  for (std::size_t month = 0; month < settings.short_month_names.size(); ++month) {
+    const std::string& abbreviation = items->abbreviated_months[month];
+    if (!abbreviation.empty()) settings.short_month_names[month] = abbreviation;
   }
-  TakeSeparator(locale.Item(D_FMT), locale, settings.date_separator);
-  TakeSeparator(locale.Item(T_FMT), locale, settings.time_separator);
+  TakeSeparator(items->date_format, *items, settings.date_separator);
+  TakeSeparator(items->time_format, *items, settings.time_separator);
   return settings;
 }
 

@@ -59,6 +59,9 @@ class InputFile {
   FileStatus Status() const;
   // Up to size bytes, waiting for a pipe's writer; 0 at the end.
   std::size_t Read(char* buffer, std::size_t size);
+  // Whether a read would return at once, with bytes or at the end,
+  // waiting up to milliseconds for that: always so of a regular file.
+  bool WaitForData(int milliseconds);
   // Reads on from offset bytes after the start.
   void SeekTo(std::uint64_t offset);
 

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +97,14 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) Fail(errno);
   }
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const)
+bool InputFile::WaitForData(int milliseconds) {
+  pollfd ready{Descriptor(handle_), POLLIN, 0};
+  const int result = poll(&ready, 1, milliseconds);
+  if (result < 0 && errno != EINTR) Fail(errno);
+  return result > 0;
 }
 
 // NOLINTNEXTLINE(readability-make-member-function-const)

@@ -19,6 +19,9 @@ namespace {
 }
 
 // The member that holds a descriptor on POSIX systems holds the HANDLE.
+// How often a pipe is looked at while data is awaited, in milliseconds.
+constexpr int kPipeLook = 20;
+
 HANDLE Handle(std::intptr_t handle) {
   return reinterpret_cast<HANDLE>(handle);  // NOLINT(performance-no-int-to-ptr)
 }
@@ -111,6 +114,30 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
   // A pipe whose writer is gone has ended.
   if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
   Fail(error);
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const)
+bool InputFile::WaitForData(int milliseconds) {
+  const HANDLE handle = Handle(handle_);
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_PIPE:
+      // A pipe cannot be waited on: it is looked at until the time is up.
+      for (int waited = 0;; waited += kPipeLook) {
+        DWORD available = 0;
+        if (PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) == 0) {
+          const DWORD error = GetLastError();
+          if (error == ERROR_BROKEN_PIPE) return true;  // its end
+          Fail(error);
+        }
+        if (available > 0) return true;
+        if (waited >= milliseconds) return false;
+        Sleep(kPipeLook);
+      }
+    case FILE_TYPE_CHAR:
+      return WaitForSingleObject(handle, static_cast<DWORD>(milliseconds)) == WAIT_OBJECT_0;
+    default:
+      return true;
+  }
 }
 
 // NOLINTNEXTLINE(readability-make-member-function-const)

@@ -43,6 +43,7 @@ def _option(name):
 
 EMULATOR = _option("--emulator").split()  # the command that runs a program built for another machine
 STAMP = os.path.abspath(_option("--stamp")) if _option("--stamp") else None  # syslogtest-stamp, where given
+CHECK = os.path.abspath(_option("--check")) if _option("--check") else None  # syslogtest-check, where given
 # A test build of the program for another collector, and that collector's
 # (address, port), where given.
 _OTHER = sys.argv[sys.argv.index("--other-collector") + 1:][:2] if "--other-collector" in sys.argv else []
@@ -235,6 +236,34 @@ def stamp_command(*args, tool=None):
     return ["wine", tool, *args] if tool.endswith(".exe") else [*EMULATOR, tool, *args]
 
 
+def check_command(*args):
+    """The command that runs syslogtest-check with args."""
+    return ["wine", CHECK, *args] if CHECK.endswith(".exe") else [*EMULATOR, CHECK, *args]
+
+
+def check(*args, **kwargs):
+    """Runs syslogtest-check with args; its result, output as bytes with
+    the line ends of Linux (see lines_of)."""
+    environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C", **wine_environment()}
+    kwargs.setdefault("stdout", subprocess.PIPE)
+    kwargs.setdefault("stderr", subprocess.PIPE)
+    if "input" not in kwargs:
+        kwargs.setdefault("stdin", subprocess.DEVNULL)
+    result = subprocess.run(check_command(*args), env=environment, timeout=kwargs.pop("timeout", RUN_TIMEOUT), **kwargs)
+    result.stdout, result.stderr = lines_of(result.stdout), lines_of(result.stderr)
+    return result
+
+
+def lines_of(output):
+    """A tool's text output with Linux line ends: under Wine, a Windows
+    program's, each of which must be "\\r\\n"."""
+    if not WINE or output is None:
+        return output
+    if re.search(rb"(?<!\r)\n", output):
+        raise AssertionError(f"a line end without its carriage return: {output!r}")
+    return output.replace(b"\r\n", b"\n")
+
+
 def stamp(program, destination, output, tool=None, **kwargs):
     """Runs syslogtest-stamp, as stamp_command has it."""
     environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), **wine_environment()}
@@ -318,6 +347,7 @@ def main():
     parser.add_argument("--stripped", action="store_true")
     parser.add_argument("--emulator", default="")
     parser.add_argument("--stamp")
+    parser.add_argument("--check")
     parser.add_argument("--other-collector", nargs=2, metavar=("PROGRAM", "ADDRESS:PORT"))
     args, rest = parser.parse_known_args()
     PROGRAM = os.path.abspath(args.program)

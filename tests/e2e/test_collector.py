@@ -38,6 +38,10 @@ RSYSLOG_CONFIG = """\
 global(workDirectory="{work}")
 module(load="imudp")
 input(type="imudp" address="127.0.0.1" port="514")
+{rules}
+template(name="classified" type="string"
+         string="%timegenerated% %hostname% %syslogfacility-text%.%syslogseverity-text% %msg%\\n")
+action(type="omfile" file="{work}/classified" template="classified")
 template(name="record" type="list") {{
   property(name="pri") constant(value="|")
   property(name="syslogseverity") constant(value="|")
@@ -83,6 +87,7 @@ EXPECTED = {
     },
 }
 SEVERITY_NAMES = ["emerg", "alert", "crit", "err", "warning", "notice", "info", "debug"]
+SEPARATOR = "\\" if h.WINE else "/"  # what syslogtest-check puts between a folder and a file below it
 
 RECEIVERS_ROOT = None  # the unpacked packages, from --receivers
 
@@ -145,10 +150,12 @@ class CollectorTest(unittest.TestCase):
         self.work = tempfile.mkdtemp(prefix="syslogtest-collector-")
         self.addCleanup(shutil.rmtree, self.work)
 
-    def start_rsyslog(self):
+    def start_rsyslog(self, rules=""):
+        """rsyslog, with rules of its configuration language ahead of the
+        actions that file every message."""
         config = os.path.join(self.work, "rsyslog.conf")
         with open(config, "w") as f:
-            f.write(RSYSLOG_CONFIG.format(work=self.work))
+            f.write(RSYSLOG_CONFIG.format(work=self.work, rules=rules))
         return self.start_collector(["rsyslogd", "-n", "-f", config, "-i", os.path.join(self.work, "pid")])
 
     def start_syslog_ng(self):
@@ -220,6 +227,9 @@ class CollectorTest(unittest.TestCase):
                 self.assertTrue(raw.startswith(b"<%d>Feb 14 2031 09:08:07: " % severity), raw)
             else:
                 self.assertTrue(before <= datetime.fromisoformat(time.decode()) <= after, (time, before, after))
+        # syslog-ng's folder holds its control socket, which Windows could not open.
+        inputs = [self.work] if collector_name == "rsyslog" else [os.path.join(self.work, n) for n in ("default", "messages")]
+        self.assertChecked(collector_name, inputs)
         if not fixed:
             return
         self.assertEqual(default_lines[3], expected["default_line"])
@@ -227,6 +237,34 @@ class CollectorTest(unittest.TestCase):
         for document in ("README.md", os.path.join("docs", "syslogtest.1.in")):
             with open(os.path.join(SOURCE_ROOT, document), "rb") as f:
                 self.assertIn(expected["default_line"], f.read().replace(b"\\-", b"-"), document)
+
+    def where(self, *names):
+        """A file below the work folder, as syslogtest-check names it."""
+        return SEPARATOR.join([self.work, *names])
+
+    def assertChecked(self, collector_name, inputs, missing=(), places=None):
+        """syslogtest-check on inputs reports one run of this machine's, and
+        where each message was filed and how, as each collector files it
+        (or as places, a function of the severity, has it)."""
+        result = h.check(*inputs)
+        lines = result.stdout.decode().splitlines()
+        arrived = 8 - len(missing)
+        self.assertEqual((result.returncode, result.stderr), (0 if arrived == 8 else 1, b""), result.stdout)
+        self.assertRegex(lines[0], r"\A%s at \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}: %d of 8 arrived\Z"
+                         % (re.escape(h.expected_machine_name()), arrived))
+        level = SEVERITY_NAMES
+        # The line of each severity, where one before it is missing.
+        line = {s: s + 1 - len([m for m in missing if m < s]) for s in range(8)}
+        filed = {
+            "rsyslog": lambda s: f"{self.where('classified')}:{line[s]} kern.{level[s]}; "
+                                 f"{self.where('default')}:{line[s]}; {self.where('messages')}:{line[s]} <{s}>",
+            "syslog-ng": lambda s: f"{inputs[0]}:{s + 1}; {inputs[1]}:{s + 1} <{s}>",
+            "inetutils-syslogd": lambda s: f"{self.where(f'user-{s}')}:1",
+            "socklog": lambda s: f"{inputs[0]}:{s + 1} " + ("<0>" if s == 0 else f"kern.{['alert', 'crit', 'err', 'warn', 'notice', 'info', 'debug'][s - 1]}"),
+        }
+        where = places or filed[collector_name]
+        self.assertEqual(lines[1:], [f"  {s} {level[s]:<8} " + ("missing" if s in missing else f"{'arrived':<16} {where(s)}")
+                                     for s in range(8)])
 
     def start_tcpdump(self):
         capture = os.path.join(self.work, "capture.pcap")
@@ -296,6 +334,40 @@ class CollectorTest(unittest.TestCase):
             self.assertEqual((pri, sev, facility, facility_text), (b"%d" % severity, b"%d" % severity, b"0", b"kern"))
             self.assertEqual(raw, payload)
 
+    def test_check_finds_the_severity_a_rule_discarded(self):
+        self.start_rsyslog(rules="if $syslogseverity == 5 then stop")
+        self.run_with_fixed_clock_if_possible()
+        self.filed("default", 7)
+        self.assertChecked("rsyslog", [self.work], missing=[5])
+
+    def test_check_names_the_file_each_severity_was_filed_in(self):
+        rules = "\n".join(f'if $syslogseverity == {s} then {{ action(type="omfile" file="{self.work}/by-severity/{s}.log") '
+                          'stop }' for s in range(8))
+        self.start_rsyslog(rules=rules)
+        self.run_with_fixed_clock_if_possible()
+        for s in range(8):
+            self.filed(os.path.join("by-severity", f"{s}.log"), 1)
+        folder = os.path.join(self.work, "by-severity")
+        self.assertChecked("rsyslog", [folder], places=lambda s: f"{folder}{SEPARATOR}{s}.log:1")
+
+    def test_check_waits_for_the_run_the_program_sends_meanwhile(self):
+        """Started first, the check ends as soon as the eighth is filed;
+        with nothing sent, when the time is up."""
+        self.start_rsyslog()
+        nothing = h.check("--wait", "1", self.work)
+        self.assertEqual(nothing.returncode, 1, nothing)
+        self.assertTrue(nothing.stdout.startswith(b"No message of syslogtest was filed in the 1 seconds waited"))
+        started = time.monotonic()
+        check = subprocess.Popen(h.check_command("--wait", "60", self.work), stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, env={"PATH": os.environ["PATH"], **h.wine_environment()})
+        self.addCleanup(lambda: check.poll() is None and check.kill())
+        time.sleep(1)
+        run_program()
+        stdout, stderr = map(h.lines_of, check.communicate(timeout=60))
+        self.assertLess(time.monotonic() - started, 20)
+        self.assertEqual((check.returncode, stderr), (0, b""), stdout)
+        self.assertRegex(stdout.splitlines()[0], rb": 8 of 8 arrived\Z")
+
     def test_rsyslog_files_what_was_sent_under_the_time_of_the_header(self):
         self.assertFiledAsSent("rsyslog", self.start_rsyslog())
 
@@ -318,6 +390,7 @@ class CollectorTest(unittest.TestCase):
         fixed, before, after = self.run_with_fixed_clock_if_possible()
         lines = [self.filed(f"user-{severity}", 1)[0] for severity in range(8)]
         self.stop(syslogd)
+        self.assertChecked("inetutils-syslogd", [self.work])
         self.assertEqual(read_bytes(os.path.join(self.work, "kern")), b"")
         for severity, line in enumerate(lines):
             match = re.fullmatch(rb"([A-Z][a-z]{2} [ \d]\d \d\d:\d\d:\d\d) \S+ (.*)", line)
@@ -339,6 +412,7 @@ class CollectorTest(unittest.TestCase):
         self.run_with_fixed_clock_if_possible()
         lines = self.filed("socklog")
         self.stop(socklog)
+        self.assertChecked("socklog", [os.path.join(self.work, "socklog")])
         levels = ["alert", "crit", "err", "warn", "notice", "info", "debug"]
         for severity, line in enumerate(lines):
             front = b"127.0.0.1: <0>" if severity == 0 else b"127.0.0.1: kern.%s: " % levels[severity - 1].encode()

@@ -40,7 +40,7 @@ include(${CMAKE_CURRENT_SOURCE_DIR}/e2e/Receivers.cmake)
 include(${CMAKE_CURRENT_SOURCE_DIR}/e2e/PythonTests.cmake)
 include(${CMAKE_CURRENT_SOURCE_DIR}/OtherCollectorProgram.cmake)
 set(e2e_args --program $<TARGET_FILE:syslogtest> --stamp $<TARGET_FILE:syslogtest-stamp> --wine
-    --other-collector $<TARGET_FILE:syslogtest-other-collector> ${SYSLOGTEST_OTHER_COLLECTOR})
+    --check $<TARGET_FILE:syslogtest-check> --other-collector $<TARGET_FILE:syslogtest-other-collector> ${SYSLOGTEST_OTHER_COLLECTOR})
 syslogtest_add_python_tests(NAME e2e_syslogtest FILE ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_syslogtest.py
   ARGS ${e2e_args})
 # Each tool stamps the other platform's program too: the Linux program and
@@ -52,7 +52,8 @@ syslogtest_add_python_tests(NAME e2e_stamp FILE ${CMAKE_CURRENT_SOURCE_DIR}/e2e/
        --other-stamp ${SYSLOGTEST_LINUX_BUILD}/src/syslogtest-stamp)
 syslogtest_add_python_tests(NAME e2e_collector FILE ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_collector.py
   ARGS ${e2e_args} --receivers ${receivers_root})
-set_tests_properties(${e2e_syslogtest_tests} ${e2e_stamp_tests} ${e2e_collector_tests} PROPERTIES
+syslogtest_add_python_tests(NAME e2e_check FILE ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_check.py ARGS ${e2e_args})
+set_tests_properties(${e2e_syslogtest_tests} ${e2e_stamp_tests} ${e2e_collector_tests} ${e2e_check_tests} PROPERTIES
   FIXTURES_REQUIRED "wine;receivers" RESOURCE_LOCK wineserver
   ENVIRONMENT "${wine_environment};SYSLOGTEST_PLANTED_DLL=$<TARGET_FILE:planted_ws2_32>;SYSLOGTEST_LOAD_BY_NAME=$<TARGET_FILE:load_by_name>;SYSLOGTEST_CONSOLE_INPUT_AS_OUTPUT=$<TARGET_FILE:console_input_as_output>")
 
@@ -85,7 +86,7 @@ add_test(NAME windows_version
   COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/wine/check_windows_version.py
           --objdump ${CMAKE_OBJDUMP} --table ${CMAKE_CURRENT_SOURCE_DIR}/wine/windows_imports.txt
           --minimum ${SYSLOGTEST_WINDOWS_MINIMUM_MAJOR}.${SYSLOGTEST_WINDOWS_MINIMUM_MINOR}
-          $<TARGET_FILE:syslogtest> $<TARGET_FILE:syslogtest-stamp>)
+          $<TARGET_FILE:syslogtest> $<TARGET_FILE:syslogtest-stamp> $<TARGET_FILE:syslogtest-check>)
 
 add_test(NAME executable
   COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:syslogtest> -DOBJDUMP=${CMAKE_OBJDUMP}

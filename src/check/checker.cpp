@@ -1,0 +1,286 @@
+#include "check/checker.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "check/input_stream.h"
+#include "check/report.h"
+#include "runtime/pause.h"
+
+namespace check {
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Machine names are told apart without regard to letter case, as Windows
+// reports its own in capitals.
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+std::string Quoted(const std::string& path) { return "'" + Printable(path) + "'"; }
+
+}  // namespace
+
+Checker::Checker(Options options, Progress& progress)
+    : options_(std::move(options)),
+      progress_(progress),
+      log_(options_.every_run),
+      scanner_([this](std::uint64_t line, std::string_view text) { VisitFor(current_file_)(line, text); }) {}
+
+LineScanner::Visit Checker::VisitFor(std::size_t file) {
+  return [this, file](std::uint64_t line, std::string_view text) {
+    for (std::size_t at = text.find(kMessageEnd); at != std::string_view::npos;
+         at = text.find(kMessageEnd, at + kMessageEnd.size())) {
+      const std::optional<Sighting> sighting = RecogniseMessage(text, at);
+      if (!sighting || (!options_.from.empty() && !SameName(sighting->sender, options_.from))) continue;
+      log_.Add(*sighting, file, line, waiting_);
+    }
+  };
+}
+
+void Checker::Problem(const std::string& text) {
+  progress_.Clear();
+  static_cast<void>(std::fprintf(stderr, "syslogtest-check: %s\n", text.c_str()));
+  troubled_ = true;
+}
+
+void Checker::Track(const InputName& name) {
+  Tracked input;
+  input.name = name;
+  input.file = file_names_.size();
+  file_names_.push_back(name.path == "-" ? "(standard input)" : name.path);
+  inputs_.push_back(std::move(input));
+}
+
+void Checker::Scan(InputStream& stream, LineScanner& scanner) {
+  std::uint64_t counted = stream.FileBytes();
+  for (;;) {
+    char* space = scanner.Space();  // first: it makes the room SpaceSize() tells
+    const std::size_t got = stream.Read(space, scanner.SpaceSize());
+    if (got == 0) break;
+    scanner.Filled(got);
+    bytes_ += stream.FileBytes() - counted;
+    counted = stream.FileBytes();
+    progress_.Reading(current_file_, inputs_.size(), bytes_);
+  }
+  bytes_ += stream.FileBytes() - counted;
+}
+
+void Checker::ReadFirst(Tracked& input) {
+  current_file_ = input.file;
+  const bool standard_input = input.name.path == "-";
+  try {
+    if (options_.wait_seconds && !standard_input && !files::StatusAt(input.name.path, input.name.named)) {
+      input.missing = true;  // it may yet come
+      return;
+    }
+    files::InputFile file = standard_input ? files::InputFile::StandardInput()
+                                           : files::InputFile(input.name.path, input.name.named);
+    const files::FileStatus status = file.Status();
+    if (status.kind == files::FileKind::kFolder) return;  // it became one since it was listed
+    if (status.kind != files::FileKind::kRegular && status.kind != files::FileKind::kPipe) {
+      throw files::FileError("it is not a regular file");
+    }
+    input.identity = status.identity;
+    input.identified = true;
+    if (status.kind == files::FileKind::kPipe && options_.wait_seconds) {
+      // Read as it comes, so that waiting for it can end.
+      input.open = std::move(file);
+      input.pipe = std::make_unique<InputStream>(*input.open, true);
+      input.pipe_scanner = std::make_unique<LineScanner>(VisitFor(input.file));
+      ReadPipe(input);
+      return;
+    }
+    InputStream stream(file, true);
+    scanner_.Restart(0);
+    try {
+      Scan(stream, scanner_);
+    } catch (const DamagedInput&) {
+      scanner_.Finish();
+      throw;
+    }
+    input.offset = scanner_.Consumed();
+    input.line_ends = scanner_.LineEnds();
+    scanner_.Finish();
+    input.done = stream.Compressed() || status.kind == files::FileKind::kPipe;
+    if (options_.wait_seconds && !input.done) input.open = std::move(file);
+  } catch (const files::FileError& error) {
+    input.done = true;
+    Problem("cannot read " + Quoted(file_names_[input.file]) + ": " + error.what());
+  } catch (const DamagedInput& error) {
+    input.done = true;
+    Problem(Quoted(file_names_[input.file]) + " is damaged: " + error.what() + "; what came before was read");
+  }
+}
+
+void Checker::ReadOn(Tracked& input) {
+  current_file_ = input.file;
+  try {
+    input.open->SeekTo(input.offset);
+    InputStream stream(*input.open, input.offset == 0);
+    scanner_.Restart(input.line_ends);
+    try {
+      Scan(stream, scanner_);
+    } catch (const DamagedInput&) {
+      scanner_.Finish();
+      throw;
+    }
+    input.offset += scanner_.Consumed();
+    input.line_ends = scanner_.LineEnds();
+    scanner_.Finish();
+    input.done = stream.Compressed();
+  } catch (const files::FileError& error) {
+    input.done = true;
+    Problem("cannot read " + Quoted(file_names_[input.file]) + ": " + error.what());
+  } catch (const DamagedInput& error) {
+    input.done = true;
+    Problem(Quoted(file_names_[input.file]) + " is damaged: " + error.what() + "; what came before was read");
+  }
+}
+
+void Checker::ReadPipe(Tracked& input) {
+  current_file_ = input.file;
+  try {
+    LineScanner& scanner = *input.pipe_scanner;
+    while (input.open->WaitForData(0)) {
+      const std::uint64_t before = input.pipe->FileBytes();
+      char* space = scanner.Space();
+      const std::size_t got = input.pipe->Read(space, scanner.SpaceSize());
+      bytes_ += input.pipe->FileBytes() - before;
+      if (got == 0) {
+        scanner.Finish();
+        input.done = true;
+        return;
+      }
+      scanner.Filled(got);
+    }
+  } catch (const files::FileError& error) {
+    input.done = true;
+    Problem("cannot read " + Quoted(file_names_[input.file]) + ": " + error.what());
+  } catch (const DamagedInput& error) {
+    input.done = true;
+    Problem(Quoted(file_names_[input.file]) + " is damaged: " + error.what() + "; what came before was read");
+  }
+}
+
+// One look at every input while waiting: what was added to each file, a
+// file that took another's place at its path (a rotation) or was cut
+// back, files new in the folders named, and what came down a pipe.
+void Checker::Look() {
+  for (const std::string& argument : options_.inputs) {
+    std::optional<files::FileStatus> status;
+    try {
+      status = files::StatusAt(argument, true);
+    } catch (const files::FileError&) {
+      continue;
+    }
+    if (!status || status->kind != files::FileKind::kFolder) continue;
+    for (const InputName& name : ListFolder(argument, [](const std::string&, const std::string&) {})) {
+      std::optional<files::FileStatus> found;
+      try {
+        found = files::StatusAt(name.path, false);
+      } catch (const files::FileError&) {
+        continue;
+      }
+      const auto known = [&found](const Tracked& input) {
+        return input.identified && input.identity == found->identity;
+      };
+      if (!found || std::any_of(inputs_.begin(), inputs_.end(), known)) continue;
+      Track(name);
+      ReadFirst(inputs_.back());
+    }
+  }
+  for (Tracked& input : inputs_) {
+    if (input.done) continue;
+    if (input.pipe) {
+      ReadPipe(input);
+      continue;
+    }
+    if (input.missing) {
+      input.missing = false;
+      ReadFirst(input);
+      continue;
+    }
+    try {
+      const files::FileStatus now = input.open->Status();
+      if (now.size < input.offset) input.offset = input.line_ends = 0;  // cut back where it stands
+      if (now.size > input.offset) ReadOn(input);
+      const std::optional<files::FileStatus> at_path = files::StatusAt(input.name.path, input.name.named);
+      if (at_path && at_path->kind == files::FileKind::kRegular && at_path->identity != input.identity) {
+        // Rotated: what was written to the old file is read; now the new one.
+        input.open = files::InputFile(input.name.path, input.name.named);
+        input.identity = input.open->Status().identity;
+        input.offset = input.line_ends = 0;
+        ReadOn(input);
+      }
+    } catch (const files::FileError& error) {
+      input.done = true;
+      Problem("cannot read " + Quoted(file_names_[input.file]) + ": " + error.what());
+    }
+  }
+}
+
+bool Checker::AllArrivedWhileWaiting() const {
+  const std::vector<Run> runs = log_.Runs(false, true);
+  return !runs.empty() &&
+         std::all_of(runs.begin(), runs.end(), [](const Run& run) { return run.Complete(); });
+}
+
+std::string Checker::Searched() const {
+  std::string names;
+  for (const std::string& input : options_.inputs) names += (names.empty() ? "" : ", ") + Printable(input);
+  return std::to_string(file_names_.size()) + (file_names_.size() == 1 ? " file, " : " files, ") +
+         ByteCount(bytes_) + ": " + names;
+}
+
+int Checker::Check(std::FILE* out) {
+  for (const InputName& name :
+       ListInputs(options_.inputs, [this](const std::string&path, const std::string&reason) {
+         Problem("cannot read " + Quoted(path) + ": " + reason);
+       })) {
+    Track(name);
+  }
+  for (Tracked& input : inputs_) ReadFirst(input);
+
+  if (options_.wait_seconds) {
+    waiting_ = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(*options_.wait_seconds);
+    while (!AllArrivedWhileWaiting()) {
+      const auto left = deadline - std::chrono::steady_clock::now();
+      if (left <= std::chrono::steady_clock::duration::zero()) break;
+      progress_.Waiting(
+          std::chrono::duration_cast<std::chrono::seconds>(left + std::chrono::milliseconds(999)));
+      runtime::Pause(kLookEvery);
+      Look();
+    }
+    for (const Tracked& input : inputs_) {
+      if (input.missing) Problem("cannot read " + Quoted(file_names_[input.file]) + ": it never appeared");
+    }
+  }
+  progress_.Clear();
+
+  const std::vector<Run> runs = log_.Runs(options_.every_run, waiting_);
+  std::string report;
+  for (const Run& run : runs) report += (report.empty() ? "" : "\n") + RunReport(run, file_names_);
+  if (runs.empty()) {
+    const std::string from = options_.from.empty() ? "" : " from " + Printable(options_.from);
+    report = waiting_
+                 ? "No message of syslogtest" + from + " was filed in the " +
+                       std::to_string(*options_.wait_seconds) + " seconds waited, in " + Searched() + "\n"
+                 : "No message of syslogtest" + from + " was found in " + Searched() + "\n";
+  }
+  if (std::fputs(report.c_str(), out) < 0 || std::fflush(out) != 0) {
+    Problem("cannot write the report");
+    return kTrouble;
+  }
+  if (troubled_) return kTrouble;
+  const bool all =
+      !runs.empty() && std::all_of(runs.begin(), runs.end(), [](const Run& run) { return run.Complete(); });
+  return all ? kAllArrived : kNotAllArrived;
+}
+
+}  // namespace check

@@ -1,0 +1,85 @@
+// One invocation of syslogtest-check: what it reads, what it finds there,
+// what it prints, and its exit status.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check/input_stream.h"
+#include "check/inputs.h"
+#include "check/line_scanner.h"
+#include "check/message_log.h"
+#include "check/progress.h"
+#include "files/files.h"
+
+namespace check {
+
+struct Options {
+  std::vector<std::string> inputs;  // files, folders, "-"
+  bool every_run = false;           // --all
+  std::string from;                 // --from: one sender; empty for all
+  std::optional<int> wait_seconds;  // --wait
+};
+
+// Exit statuses.
+constexpr int kAllArrived = 0;
+constexpr int kNotAllArrived = 1;
+constexpr int kTrouble = 2;  // usage, or input that could not be read
+
+class Checker {
+ public:
+  Checker(Options options, Progress& progress);
+
+  // Reads the inputs, follows them while waiting where asked, writes the
+  // report to out and problems to standard error; the exit status.
+  int Check(std::FILE* out);
+
+  // How often the files are looked at while waiting, in milliseconds.
+  static constexpr int kLookEvery = 200;
+
+ private:
+  // An input, and how far it has been read.
+  struct Tracked {
+    InputName name;
+    std::size_t file = 0;                  // the index of its name in the report
+    std::optional<files::InputFile> open;  // kept open while waiting
+    files::FileIdentity identity;
+    bool identified = false;      // identity is known
+    std::uint64_t offset = 0;     // up to and with its last whole line
+    std::uint64_t line_ends = 0;  // before offset
+    bool missing = false;         // named, and not there yet
+    bool done = false;            // not to be read again: compressed, or a pipe that ended
+    // A pipe's own, as it is read a little at a time.
+    std::unique_ptr<InputStream> pipe;
+    std::unique_ptr<LineScanner> pipe_scanner;
+  };
+
+  void Track(const InputName& name);
+  void ReadFirst(Tracked& input);
+  void ReadOn(Tracked& input);
+  void ReadPipe(Tracked& input);
+  // Reads stream to its end through scanner.
+  void Scan(InputStream& stream, LineScanner& scanner);
+  void Look();
+  bool AllArrivedWhileWaiting() const;
+  LineScanner::Visit VisitFor(std::size_t file);
+  void Problem(const std::string& text);
+  std::string Searched() const;
+
+  Options options_;
+  Progress& progress_;
+  MessageLog log_;
+  std::vector<std::string> file_names_;
+  std::vector<Tracked> inputs_;
+  std::size_t current_file_ = 0;
+  bool waiting_ = false;  // past the first reading
+  bool troubled_ = false;
+  std::uint64_t bytes_ = 0;
+  LineScanner scanner_;
+};
+
+}  // namespace check

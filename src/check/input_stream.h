@@ -1,0 +1,54 @@
+// The bytes of an input as a collector meant them: a file as it is, or
+// the content of a gzip file (a rotated log), however many members it
+// holds. Which of the two it is, its first bytes tell.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+#include "files/files.h"
+
+namespace check {
+
+// Compressed data that cannot be read on: cut short or corrupt. What came
+// before the damage has been read.
+class DamagedInput : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class InputStream {
+ public:
+  // Reads file, which must outlive it, on from where it stands. Only
+  // where it may be compressed do its first bytes tell whether it is: the
+  // rest of a log that grew is not.
+  InputStream(files::InputFile& file, bool may_be_compressed);
+  ~InputStream();
+  InputStream(InputStream&& other) noexcept;
+  InputStream& operator=(InputStream&& other) noexcept;
+  InputStream(const InputStream&) = delete;
+  InputStream& operator=(const InputStream&) = delete;
+
+  // Up to size bytes of content; 0 at its end. Raises files::FileError or
+  // DamagedInput.
+  std::size_t Read(char* buffer, std::size_t size);
+
+  // Bytes read from the file itself so far.
+  std::uint64_t FileBytes() const;
+  // Whether the content is compressed.
+  bool Compressed() const;
+
+ private:
+  class Inflater;
+
+  std::size_t ReadFile(char* buffer, std::size_t size);
+
+  files::InputFile* file_;
+  std::uint64_t file_bytes_ = 0;
+  bool started_;
+  std::unique_ptr<Inflater> inflater_;
+};
+
+}  // namespace check

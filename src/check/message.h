@@ -1,0 +1,65 @@
+// syslogtest's messages as a collector files them. A message is known by
+// the part of its text that every collector keeps:
+//   message NAME at STAMP severity=S, Facility=0
+// where STAMP is the sender's dd/mm/yy hh:mm:ss.zzz with whatever date and
+// time separators its locale gave (one byte or none), read by its digits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace check {
+
+// How every message's text ends; the search for messages starts here.
+inline constexpr std::string_view kMessageEnd = "Facility=0";
+
+// The sender's local time when it composed the message, from its stamp.
+struct SentAt {
+  int year = 2000;  // the stamp gives the year modulo 100: 2000 to 2099
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;
+
+  // Milliseconds since 1970-01-01 00:00, to order stamps and measure gaps.
+  std::int64_t Milliseconds() const;
+  // "2026-12-13 04:07:07.000"
+  std::string Text() const;
+};
+
+// How the collector filed a message, where the filed line shows it: a
+// facility.severity word such as "kern.emerg", or the raw "<PRI>" in
+// front of the header.
+struct Classification {
+  int facility = -1;  // -1: the line does not show it
+  int severity = -1;
+  std::string shown;  // as the line has it
+
+  bool Shown() const { return facility >= 0; }
+  // Whether it is facility 0 with the severity sent.
+  bool AsSent(int sent_severity) const { return facility == 0 && severity == sent_severity; }
+};
+
+struct Sighting {
+  std::string sender;
+  SentAt sent_at;
+  int severity = 0;
+  Classification classification;
+};
+
+// The message whose text ends with the kMessageEnd that starts at `at` in
+// line, or nothing where the text before it is not one of syslogtest's.
+std::optional<Sighting> RecogniseMessage(std::string_view line, std::size_t at);
+
+// "emerg" to "debug", for severities 0 to 7.
+std::string_view SeverityName(int severity);
+
+// "kern.emerg" for facility 0, severity 0; "local7.debug" for 23, 7.
+std::string ClassificationText(int facility, int severity);
+
+}  // namespace check

@@ -1,0 +1,76 @@
+// The messages found, by sender, where each was filed, and the runs they
+// make: one sender's messages in the order of their stamps, a new run
+// beginning where the severity does not rise or more than a minute passes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "check/message.h"
+
+namespace check {
+
+// Where one file holds a message.
+struct Filing {
+  std::size_t file = 0;              // its name's index
+  std::uint64_t times = 0;           // how many of its lines hold the message
+  std::vector<std::uint64_t> lines;  // the first few of them
+  std::uint64_t last_line = 0;
+  Classification classification;  // as the first of them shows it
+
+  static constexpr std::size_t kLinesKept = 4;
+};
+
+struct Message {
+  SentAt sent_at;
+  int severity = 0;
+  bool filed_while_waiting = false;  // first found after the first reading
+  std::vector<Filing> filings;       // in the order found
+};
+
+struct Run {
+  std::string sender;
+  std::array<const Message*, 8> by_severity{};  // null where it did not arrive
+
+  int Arrived() const;
+  bool Complete() const { return Arrived() == 8; }
+  // The stamp of its first message.
+  const SentAt& Began() const;
+};
+
+class MessageLog {
+ public:
+  // Keeping every run, or only what may still belong to each sender's
+  // newest one, so that memory does not grow with the input.
+  explicit MessageLog(bool keep_every_run) : keep_every_run_(keep_every_run) {}
+
+  // A message found at line of file.
+  void Add(const Sighting& sighting, std::size_t file, std::uint64_t line, bool while_waiting);
+
+  // Each sender's runs, senders in the order of their names, runs in the
+  // order of time: every run, or the newest; of those with a message
+  // filed while waiting, where only those count.
+  std::vector<Run> Runs(bool every_run, bool only_filed_while_waiting) const;
+
+  // The span a sender's newest run may begin before its newest message:
+  // seven gaps of up to a minute, and the minute before it that tells
+  // where it begins.
+  static constexpr std::int64_t kNewestRunReach = std::int64_t{8} * 60 * 1000;
+  static constexpr std::int64_t kLongestGap = std::int64_t{60} * 1000;
+
+ private:
+  struct Sender {
+    std::int64_t newest = 0;
+    // By time, then severity.
+    std::map<std::pair<std::int64_t, int>, Message> messages;
+  };
+
+  bool keep_every_run_;
+  std::map<std::string, Sender> senders_;
+};
+
+}  // namespace check

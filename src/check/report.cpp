@@ -1,0 +1,83 @@
+#include "check/report.h"
+
+#include <cstdio>
+
+namespace check {
+
+namespace {
+
+std::string Padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+// "/var/log/syslog:12,40 kern.err", and what was sent where the collector
+// classified it otherwise.
+std::string Place(const Filing& filing, int severity, const std::vector<std::string>& file_names) {
+  std::string place = Printable(file_names[filing.file]);
+  for (std::size_t i = 0; i < filing.lines.size(); ++i)
+    place += (i == 0 ? ":" : ",") + std::to_string(filing.lines[i]);
+  if (filing.times > filing.lines.size()) place += ",...";
+  const Classification& shown = filing.classification;
+  if (shown.Shown()) {
+    place += " " + Printable(shown.shown);
+    if (!shown.AsSent(severity)) {
+      const bool as_priority = !shown.shown.empty() && shown.shown[0] == '<';
+      place += " (sent as " +
+               (as_priority ? "<" + std::to_string(severity) + ">" : ClassificationText(0, severity)) + ")";
+    }
+  }
+  return place;
+}
+
+}  // namespace
+
+std::string RunReport(const Run& run, const std::vector<std::string>& file_names) {
+  const std::string sender = run.sender.empty() ? "(a machine without a name)" : Printable(run.sender);
+  std::string report =
+      sender + " at " + run.Began().Text() + ": " + std::to_string(run.Arrived()) + " of 8 arrived\n";
+  for (int severity = 0; severity < 8; ++severity) {
+    const Message* message = run.by_severity[static_cast<std::size_t>(severity)];
+    std::string row =
+        "  " + std::to_string(severity) + " " + Padded(std::string(SeverityName(severity)), 8) + " ";
+    if (message == nullptr) {
+      report += row + "missing\n";
+      continue;
+    }
+    std::uint64_t most_in_one_file = 0;
+    for (const Filing& filing : message->filings) most_in_one_file = std::max(most_in_one_file, filing.times);
+    const std::string state =
+        most_in_one_file > 1 ? "arrived " + std::to_string(most_in_one_file) + " times" : "arrived";
+    row += Padded(state, 16) + " ";
+    for (std::size_t i = 0; i < message->filings.size(); ++i) {
+      row += (i == 0 ? "" : "; ") + Place(message->filings[i], severity, file_names);
+    }
+    report += row + "\n";
+  }
+  return report;
+}
+
+std::string ByteCount(std::uint64_t bytes) {
+  constexpr const char* kUnits[] = {"kB", "MB", "GB", "TB"};
+  if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  double value = static_cast<double>(bytes) / 1000;
+  std::size_t unit = 0;
+  while (value >= 999.95 && unit + 1 < std::size(kUnits)) {
+    value /= 1000;
+    ++unit;
+  }
+  char text[32];
+  static_cast<void>(std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]));
+  return text;
+}
+
+std::string Printable(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return shown;
+}
+
+}  // namespace check

@@ -1,0 +1,247 @@
+#!/usr/bin/env python3
+"""syslogtest-check on files made here: what it reports for each kind of
+input, and its exit status.
+
+    python3 test_check.py --program PATH --check PATH [--emulator ...|--wine]
+
+The collectors' own files are read in test_collector.py. See harness.py
+for how the tests run."""
+
+import gzip
+import os
+import random
+import re
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+import harness as h
+
+SEVERITIES = ["emerg", "alert", "crit", "err", "warning", "notice", "info", "debug"]
+SEPARATOR = "\\" if h.WINE else "/"  # what the tool puts between a folder and a file below it
+
+
+def run_lines(sender="pc-alpha", severities=range(8), date="13/12/26", time_of_day="04:05:06", millisecond=0,
+              front="Dec 13 04:05:06 SYSLOG test "):
+    """A run as a collector files it, one line each, rsyslog's way by default."""
+    return b"".join(
+        (f"{front}message {sender} at {date} {time_of_day}.{millisecond + s:03d} severity={s}, Facility=0\n").encode()
+        for s in severities)
+
+
+def report(sender, began, arrived, places):
+    """The report of a run: places maps each severity that arrived to where."""
+    lines = [f"{sender} at {began}: {arrived} of 8 arrived"]
+    for severity, name in enumerate(SEVERITIES):
+        where = places.get(severity)
+        lines.append(f"  {severity} {name:<8} " + (f"{'arrived':<16} {where}" if where else "missing"))
+    return "\n".join(lines) + "\n"
+
+
+class CheckTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="syslogtest-check-")
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def path(self, *names):
+        return os.path.join(self.folder, *names)
+
+    def write(self, name, data):
+        os.makedirs(os.path.dirname(self.path(name)), exist_ok=True)
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
+
+    def assertChecked(self, result, status, stdout, stderr=b""):
+        self.assertEqual((result.returncode, result.stdout.decode(errors="replace"), result.stderr),
+                         (status, stdout, stderr))
+
+    def test_reports_a_complete_run_and_a_run_missing_a_severity(self):
+        complete = self.write("complete", b"an ordinary line\n" + run_lines())
+        self.assertChecked(h.check(complete), 0, report("pc-alpha", "2026-12-13 04:05:06.000", 8,
+                                                        {s: f"{complete}:{s + 2}" for s in range(8)}))
+        # Severity 0 missing: the run begins with severity 1's stamp.
+        missing = self.write("missing", run_lines(severities=range(1, 8)))
+        self.assertChecked(h.check(missing), 1, report("pc-alpha", "2026-12-13 04:05:06.001", 7,
+                                                       {s: f"{missing}:{s}" for s in range(1, 8)}))
+
+    def test_reads_the_stamp_by_its_digits_whatever_the_separators(self):
+        for date, time_of_day in [("13.12.26", "04.05.06"), ("13-12-26", "04:05:06"), ("131226", "040506")]:
+            with self.subTest(date=date, time=time_of_day):
+                log = self.write("log", run_lines(date=date, time_of_day=time_of_day))
+                result = h.check(log)
+                self.assertEqual(result.returncode, 0, result)
+                self.assertTrue(result.stdout.startswith(b"pc-alpha at 2026-12-13 04:05:06.000: 8 of 8 arrived\n"))
+
+    def test_tells_runs_apart_and_reports_the_newest_of_each_sender(self):
+        # Two runs in the same second, one right after the other, and a
+        # second sender between them.
+        log = self.write("log", run_lines(millisecond=0) + run_lines("pc-bravo", severities=[0, 1, 2, 3])
+                         + run_lines(millisecond=100))
+        self.assertChecked(h.check(log), 1,
+                           report("pc-alpha", "2026-12-13 04:05:06.100", 8, {s: f"{log}:{13 + s}" for s in range(8)})
+                           + "\n" + report("pc-bravo", "2026-12-13 04:05:06.000", 4,
+                                           {s: f"{log}:{9 + s}" for s in range(4)}))
+        every = h.check("--all", log)
+        self.assertEqual(every.returncode, 1)
+        self.assertEqual(re.findall(rb"^\S+ at .*$", every.stdout, re.M),
+                         [b"pc-alpha at 2026-12-13 04:05:06.000: 8 of 8 arrived",
+                          b"pc-alpha at 2026-12-13 04:05:06.100: 8 of 8 arrived",
+                          b"pc-bravo at 2026-12-13 04:05:06.000: 4 of 8 arrived"])
+        # One sender, named in any case.
+        only = h.check("--from", "PC-ALPHA", log)
+        self.assertEqual(only.returncode, 0)
+        self.assertNotIn(b"pc-bravo", only.stdout)
+
+    def test_reads_compressed_files_and_names_a_damaged_one(self):
+        whole = gzip.compress(b"ordinary\n" * 1000 + run_lines())
+        # Two members, as concatenated rotations make.
+        two = self.write("two.gz", gzip.compress(run_lines(severities=range(4))) + gzip.compress(run_lines(severities=range(4, 8))))
+        self.assertChecked(h.check(two), 0, report("pc-alpha", "2026-12-13 04:05:06.000", 8,
+                                                   {s: f"{two}:{s + 1}" for s in range(8)}))
+        # Cut short: what came before the cut is reported, and the damage.
+        # (Between the two parts, bytes that do not compress, so that the cut
+        # falls after the first part's.)
+        noise = random.Random(514).randbytes(100000).replace(b"\n", b" ")
+        cut = self.write("cut.gz", gzip.compress(run_lines(severities=range(6)) + noise + b"\n"
+                                                 + run_lines(severities=range(6, 8)))[:-2000])
+        result = h.check(cut, self.write("other", run_lines("pc-bravo")))
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(b"pc-alpha at 2026-12-13 04:05:06.000: 6 of 8 arrived\n", result.stdout)
+        self.assertIn(b"pc-bravo at 2026-12-13 04:05:06.000: 8 of 8 arrived\n", result.stdout)
+        self.assertRegex(result.stderr, rb"\Asyslogtest-check: '" + re.escape(cut.encode())
+                         + rb"' is damaged: it ends before its compressed data does; what came before was read\r?\n\Z")
+        corrupt = bytearray(whole)
+        corrupt[len(corrupt) // 2] ^= 0xFF
+        result = h.check(self.write("corrupt.gz", bytes(corrupt)))
+        self.assertEqual(result.returncode, 2)
+        self.assertRegex(result.stderr, rb"\Asyslogtest-check: '.*corrupt\.gz' is damaged: .+; what came before was read\r?\n\Z")
+
+    def test_reads_any_bytes_and_any_line_length(self):
+        # A binary file: nothing found, nothing wrong.
+        binary = self.write("binary", bytes(range(256)) * 4096 + b"Facility=0\0" * 100)
+        self.assertChecked(h.check(binary), 1,
+                           f"No message of syslogtest was found in 1 file, 1.0 MB: {binary}\n")
+        # A line of 10 MB ending in the first message, and the rest after it.
+        long_line = self.write("long", b"x" * 10_000_000 + run_lines(severities=[0]) + run_lines(severities=range(1, 8)))
+        self.assertChecked(h.check(long_line), 0, report("pc-alpha", "2026-12-13 04:05:06.000", 8,
+                                                         {s: f"{long_line}:{s + 1}" for s in range(8)}))
+
+    def test_reads_standard_input(self):
+        result = h.check("-", input=b"noise\n" + run_lines())
+        self.assertChecked(result, 0, report("pc-alpha", "2026-12-13 04:05:06.000", 8,
+                                             {s: f"(standard input):{s + 2}" for s in range(8)}))
+
+    def test_reads_every_regular_file_below_a_folder_and_follows_no_link(self):
+        logs = self.path("logs")
+        self.write("logs/remote/a.log", run_lines(severities=range(4)))
+        self.write("logs/remote/b.log", run_lines(severities=range(4, 8)))
+        self.write("elsewhere/c.log", run_lines("pc-bravo"))
+        os.symlink(logs, self.path("logs", "loop"))
+        if not h.WINE:  # Wine shows a link as what it leads to, as no Windows link is made so
+            os.symlink(self.path("elsewhere"), self.path("logs", "link-to-a-folder"))
+            os.symlink(self.path("elsewhere", "c.log"), self.path("logs", "link-to-a-file"))
+        a, b = (SEPARATOR.join([logs, "remote", name]) for name in ("a.log", "b.log"))
+        self.assertChecked(h.check(logs), 0, report("pc-alpha", "2026-12-13 04:05:06.000", 8,
+                                                    {s: f"{a}:{s + 1}" if s < 4 else f"{b}:{s - 3}" for s in range(8)}))
+
+    @unittest.skipIf(h.WINE, "Wine runs as the user who owns its prefix")
+    def test_names_what_it_cannot_read_and_reports_the_rest(self):
+        os.chmod(self.folder, 0o755)
+        secret = self.write("secret", run_lines("pc-bravo"))
+        os.chmod(secret, 0o600)
+        readable = self.write("readable", run_lines())
+        missing = self.path("missing")
+        result = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                 *h.check_command(secret, readable, missing)],
+                                capture_output=True, timeout=h.RUN_TIMEOUT, env={"PATH": os.environ["PATH"]})
+        self.assertChecked(result, 2, report("pc-alpha", "2026-12-13 04:05:06.000", 8,
+                                             {s: f"{readable}:{s + 1}" for s in range(8)}),
+                           f"syslogtest-check: cannot read '{secret}': Permission denied\n"
+                           f"syslogtest-check: cannot read '{missing}': No such file or directory\n".encode())
+
+    def test_says_how_it_is_used(self):
+        log = self.write("log", run_lines())
+        for args, problem in [((), "name the files or folders to read, or - for standard input"),
+                              (("--wait", "0", log), "--wait needs a number of seconds from 1 to 86400"),
+                              (("--wait", "soon", log), "--wait needs a number of seconds from 1 to 86400"),
+                              (("--from",), "--from needs the name of a machine"),
+                              (("--tail", log), "unknown option '--tail'")]:
+            with self.subTest(args=args):
+                result = h.check(*args)
+                self.assertEqual((result.returncode, result.stdout), (2, b""))
+                self.assertRegex(result.stderr, rb"\Asyslogtest-check: " + re.escape(problem.encode())
+                                 + rb"\r?\nusage: syslogtest-check \[--all\] \[--from NAME\] \[--wait SECONDS\] "
+                                 rb"FILE\|FOLDER\|-\.\.\.\r?\n\Z")
+        helped = h.check("--help")
+        self.assertEqual((helped.returncode, helped.stderr), (0, b""))
+        self.assertIn(b"Exit status: 0 when every run reported has all eight", helped.stdout)
+
+
+class WaitTest(unittest.TestCase):
+    """--wait: the check is started first, the run is filed a moment later."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="syslogtest-check-")
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.log = os.path.join(self.folder, "log")
+        with open(self.log, "wb") as f:
+            f.write(b"an ordinary line\n" + run_lines(millisecond=0))  # an old run, complete
+
+    def start(self, *args):
+        process = subprocess.Popen(h.check_command(*args), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   stdin=subprocess.DEVNULL, env={"PATH": os.environ["PATH"], **h.wine_environment()})
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        return process
+
+    def file_later(self, write, delay=1.0):
+        timer = threading.Timer(delay, write)
+        timer.start()
+        self.addCleanup(timer.cancel)
+
+    def append(self, data, path=None):
+        with open(path or self.log, "ab") as f:
+            f.write(data)
+
+    def test_ends_as_soon_as_the_run_filed_meanwhile_is_complete(self):
+        started = time.monotonic()
+        process = self.start("--wait", "30", self.log)
+        self.file_later(lambda: self.append(run_lines(millisecond=500, severities=range(4))), 1.0)
+        self.file_later(lambda: self.append(b"partial line without its end, then " + run_lines(millisecond=500, severities=range(4, 8))), 2.0)
+        stdout, stderr = map(h.lines_of, process.communicate(timeout=30))
+        self.assertLess(time.monotonic() - started, 15)
+        self.assertEqual((process.returncode, stderr), (0, b""))
+        self.assertEqual(stdout.decode(), report("pc-alpha", "2026-12-13 04:05:06.500", 8,
+                                                 {s: f"{self.log}:{s + 10}" for s in range(8)}))
+
+    def test_follows_a_log_that_is_rotated_and_a_file_new_in_a_folder(self):
+        process = self.start("--wait", "30", self.folder)
+        rotated = os.path.join(self.folder, "log.1")
+
+        def rotate():
+            self.append(run_lines(millisecond=500, severities=range(3)))
+            time.sleep(0.5)
+            os.rename(self.log, rotated)
+            self.append(run_lines(millisecond=500, severities=range(3, 6)), rotated)  # before the collector reopens
+            self.append(run_lines(millisecond=500, severities=[6]))
+            self.append(run_lines(millisecond=500, severities=[7]), os.path.join(self.folder, "debug.log"))
+
+        self.file_later(rotate, 1.0)
+        stdout, stderr = map(h.lines_of, process.communicate(timeout=30))
+        self.assertEqual((process.returncode, stderr), (0, b""), stdout)
+        self.assertTrue(stdout.startswith(b"pc-alpha at 2026-12-13 04:05:06.500: 8 of 8 arrived\n"), stdout)
+
+    def test_ends_when_the_time_is_up_and_counts_no_run_filed_before(self):
+        started = time.monotonic()
+        result = h.check("--wait", "2", self.log)
+        self.assertGreaterEqual(time.monotonic() - started, 2)
+        self.assertEqual((result.returncode, result.stderr), (1, b""))
+        self.assertRegex(result.stdout.decode(), r"\ANo message of syslogtest was filed in the 2 seconds waited, "
+                         r"in 1 file, \d+ bytes: " + re.escape(self.log) + r"\n\Z")
+
+
+if __name__ == "__main__":
+    h.main()

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "check/line_scanner.h"
+#include "check/message.h"
+#include "check/message_log.h"
+#include "check/report.h"
+
+namespace {
+
+using check::RecogniseMessage;
+
+std::optional<check::Sighting> Recognise(const std::string& line) {
+  const std::size_t at = line.rfind(check::kMessageEnd);
+  return at == std::string::npos ? std::nullopt : RecogniseMessage(line, at);
+}
+
+// What collectors file, and what the recogniser must take from it.
+TEST(RecogniseMessage, ReadsTheSenderTheStampAndTheSeverityWhateverSurroundsThem) {
+  const struct {
+    const char* line;
+    const char* sender;
+    const char* stamp;
+    int severity;
+    const char* shown;  // how the line shows the classification, "" where it does not
+  } cases[] = {
+      // rsyslog's file format: host SYSLOG, program test.
+      {"2031-02-14T09:08:07+00:00 SYSLOG test message PC17 at 14/02/31 09:08:07.000 severity=3, Facility=0",
+       "PC17", "2031-02-14 09:08:07.000", 3, ""},
+      // The raw message, PRI and header kept.
+      {"<3>Feb 14 2031 09:08:07: SYSLOG test message PC17 at 14/02/31 09:08:07.123 severity=3, Facility=0",
+       "PC17", "2031-02-14 09:08:07.123", 3, "<3>"},
+      // socklog, which leaves PRI 0 as it came, and writes the others' names.
+      {"127.0.0.1: <0>Dec 13 2026 02:07:03: SYSLOG test message vm at 13/12/26 02:07:03.421 severity=0, "
+       "Facility=0",
+       "vm", "2026-12-13 02:07:03.421", 0, "<0>"},
+      {"127.0.0.1: kern.warn: Dec 13 2026 02:07:03: SYSLOG test message vm at 13/12/26 02:07:03.421 "
+       "severity=4, "
+       "Facility=0",
+       "vm", "2026-12-13 02:07:03.421", 4, "kern.warn"},
+      // A template that writes facility.severity; and a collector that filed it otherwise.
+      {"kern.emerg Jun 19 14:03:05 SYSLOG test message PC17 at 19/06/12 14:03:05.123 severity=0, Facility=0",
+       "PC17", "2012-06-19 14:03:05.123", 0, "kern.emerg"},
+      {"user.notice Jun 19 14:03:05 SYSLOG test message PC17 at 19/06/12 14:03:05.123 severity=5, Facility=0",
+       "PC17", "2012-06-19 14:03:05.123", 5, "user.notice"},
+      // Locale separators: one byte of any kind, or none.
+      {"x SYSLOG test message a at 19.06.12 14.03.05.123 severity=7, Facility=0", "a",
+       "2012-06-19 14:03:05.123", 7, ""},
+      {"x SYSLOG test message a at 19-06-12 14:03:05.123 severity=7, Facility=0", "a",
+       "2012-06-19 14:03:05.123", 7, ""},
+      {"x SYSLOG test message a at 190612 140305.123 severity=7, Facility=0", "a", "2012-06-19 14:03:05.123",
+       7, ""},
+      {"x SYSLOG test message a at 19 06 12 14 03 05.123 severity=7, Facility=0", "a",
+       "2012-06-19 14:03:05.123", 7, ""},
+      // syslog-ng keeps the text from "message" on; JSON lines go on after it.
+      {"Feb 14 09:08:07 localhost test message e2e at 14/02/31 09:08:07.000 severity=1, Facility=0", "e2e",
+       "2031-02-14 09:08:07.000", 1, ""},
+      {R"({"host":"c","msg":"SYSLOG test message WIN7 at 01/02/03 04:05:06.007 severity=2, Facility=0","x":1})",
+       "WIN7", "2003-02-01 04:05:06.007", 2, ""},
+      // A machine that would not give its name.
+      {"SYSLOG test message  at 01/02/03 04:05:06.007 severity=6, Facility=0", "", "2003-02-01 04:05:06.007",
+       6, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto sighting = Recognise(c.line);
+    ASSERT_TRUE(sighting.has_value());
+    EXPECT_EQ(sighting->sender, c.sender);
+    EXPECT_EQ(sighting->sent_at.Text(), c.stamp);
+    EXPECT_EQ(sighting->severity, c.severity);
+    EXPECT_EQ(sighting->classification.shown, c.shown);
+  }
+}
+
+TEST(RecogniseMessage, TakesNothingElseForOneOfSyslogtestsMessages) {
+  for (const char* line : {
+           "Facility=0",
+           "severity=3, Facility=0",
+           "SYSLOG test message a at 19/06/12 14:03:05.123 severity=3, Facility=01",
+           "SYSLOG test message a at 19/06/12 14:03:05.123 severity=8, Facility=0",
+           "SYSLOG test message a at 19/06/12 14:03:05.123 severity=3,Facility=0",
+           "SYSLOG test message a at 19/13/12 14:03:05.123 severity=3, Facility=0",
+           "SYSLOG test message a at 00/06/12 14:03:05.123 severity=3, Facility=0",
+           "SYSLOG test message a at 19/06/12 24:03:05.123 severity=3, Facility=0",
+           "SYSLOG test message a at 19/06/12 14:60:05.123 severity=3, Facility=0",
+           "SYSLOG test message a at 19/06/12 14:03:05.12 severity=3, Facility=0",
+           "SYSLOG test message a at 19//06/12 14:03:05.123 severity=3, Facility=0",
+           "SYSLOG test message a on 19/06/12 14:03:05.123 severity=3, Facility=0",
+           "SYSLOG test a at 19/06/12 14:03:05.123 severity=3, Facility=0",
+       }) {
+    SCOPED_TRACE(line);
+    EXPECT_FALSE(Recognise(line).has_value());
+  }
+  // A name longer than any machine's.
+  EXPECT_FALSE(
+      Recognise("message " + std::string(300, 'n') + " at 19/06/12 14:03:05.123 severity=3, Facility=0"));
+}
+
+TEST(RecogniseMessage, ReadsTheClassificationAsTheCollectorShowsIt) {
+  const auto classified = [](const std::string& front) {
+    return Recognise(front + "SYSLOG test message a at 19/06/12 14:03:05.123 severity=3, Facility=0")
+        ->classification;
+  };
+  EXPECT_TRUE(classified("<3>Jun 19 2012 14:03:05: ").AsSent(3));
+  EXPECT_FALSE(classified("<11>Jun 19 2012 14:03:05: ").AsSent(3));  // facility 1
+  EXPECT_EQ(classified("<11>Jun 19 2012 14:03:05: ").facility, 1);
+  EXPECT_EQ(classified("<011>Jun 19 2012 14:03:05: ").shown, "<011>");  // as the line has it
+  EXPECT_TRUE(classified("kern.err ").AsSent(3));
+  EXPECT_TRUE(classified("host kern.error: ").AsSent(3));
+  EXPECT_FALSE(classified("local7.err ").AsSent(3));
+  EXPECT_EQ(classified("local7.err ").facility, 23);
+  // A word shows the collector's classification; the raw PRI, what was sent.
+  EXPECT_EQ(classified("daemon.err <3>Jun 19 2012 14:03:05: ").shown, "daemon.err");
+  // Neither: words that are not such, a PRI that cannot be one, no header.
+  EXPECT_FALSE(classified("sub.kern.errx ").Shown());
+  EXPECT_FALSE(classified("kernel.err ").Shown());
+  EXPECT_FALSE(classified("<192>Jun 19 2012 14:03:05: ").Shown());
+  EXPECT_FALSE(classified("<3>").Shown());
+  EXPECT_FALSE(classified("<3>Jun 19 2012 14:03:05 ").Shown());
+}
+
+TEST(SentAt, CountsMillisecondsAcrossMonthsYearsAndLeapDays) {
+  const auto at = [](int year, int month, int day) {
+    check::SentAt stamp;
+    stamp.year = year;
+    stamp.month = month;
+    stamp.day = day;
+    return stamp.Milliseconds();
+  };
+  constexpr std::int64_t kDay = 24 * 60 * 60 * 1000;
+  EXPECT_EQ(at(1970, 1, 1), 0);
+  EXPECT_EQ(at(2000, 1, 1), 10957 * kDay);
+  EXPECT_EQ(at(2000, 3, 1) - at(2000, 2, 28), 2 * kDay);  // 2000 is a leap year
+  EXPECT_EQ(at(2100 - 1, 3, 1) - at(2099, 2, 28), kDay);
+  EXPECT_EQ(at(2024, 1, 1) - at(2023, 12, 31), kDay);
+  EXPECT_EQ(at(2025, 1, 1) - at(2024, 1, 1), 366 * kDay);
+}
+
+// Every line that holds a message's end, with its number, whatever the
+// blocks the bytes come in.
+std::vector<std::pair<std::uint64_t, std::string>> Scanned(const std::string& input, std::size_t block,
+                                                           std::size_t chunk) {
+  std::vector<std::pair<std::uint64_t, std::string>> seen;
+  check::LineScanner scanner(
+      [&seen](std::uint64_t line, std::string_view text) { seen.emplace_back(line, text); }, block);
+  for (std::size_t at = 0; at < input.size();) {
+    char* space = scanner.Space();
+    const std::size_t size = std::min({chunk, scanner.SpaceSize(), input.size() - at});
+    input.copy(space, size, at);
+    scanner.Filled(size);
+    at += size;
+  }
+  scanner.Finish();
+  return seen;
+}
+
+TEST(LineScanner, HandsOnTheLinesThatHoldAMessageWithTheirNumbers) {
+  const std::string input = "one\ntwo Facility=0\n\nfour\nFacility=0 five Facility=0\nsix\nlast Facility=0";
+  const std::vector<std::pair<std::uint64_t, std::string>> expected = {
+      {2, "two Facility=0"}, {5, "Facility=0 five Facility=0"}, {7, "last Facility=0"}};
+  for (const std::size_t chunk : {1U, 3U, 7U, 64U, 100000U}) {
+    SCOPED_TRACE(chunk);
+    EXPECT_EQ(Scanned(input, 64, chunk), expected);
+  }
+}
+
+TEST(LineScanner, ReadsALineLongerThanItsBufferInPiecesWithoutLosingCount) {
+  // A message in the middle of a line of many buffers' length, straddling
+  // two pieces, and the lines after it still counted.
+  const std::string filler(3 * check::LineScanner::kBlockSize / 2, 'x');
+  const std::string message = "SYSLOG test message a at 19/06/12 14:03:05.123 severity=3, Facility=0";
+  const std::string input = "first\n" + filler + message + filler + "\nFacility=0\n";
+  std::vector<std::uint64_t> lines;
+  bool whole = false;
+  check::LineScanner scanner([&](std::uint64_t line, std::string_view text) {
+    lines.push_back(line);
+    whole = whole || text.find(message) != std::string_view::npos;
+  });
+  for (std::size_t at = 0; at < input.size();) {
+    char* space = scanner.Space();
+    const std::size_t size = std::min(scanner.SpaceSize(), input.size() - at);
+    input.copy(space, size, at);
+    scanner.Filled(size);
+    at += size;
+  }
+  scanner.Finish();
+  EXPECT_TRUE(whole);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), 2U);
+  EXPECT_EQ(lines.back(), 3U);
+}
+
+TEST(CountLineEnds, CountsEveryLineEndAtAnyLengthAndAlignment) {
+  for (std::size_t length : {0U, 1U, 7U, 8U, 9U, 2040U, 2047U, 2048U, 5000U}) {
+    std::string bytes(length + 3, '\n');
+    for (std::size_t i = 0; i < bytes.size(); i += 3) bytes[i] = static_cast<char>(i);  // some are 10 too
+    std::size_t expected = 0;
+    for (std::size_t i = 1; i < bytes.size(); ++i) expected += bytes[i] == '\n' ? 1 : 0;
+    SCOPED_TRACE(length);
+    EXPECT_EQ(check::CountLineEnds(std::string_view(bytes).substr(1)), expected);
+  }
+}
+
+check::Sighting Sent(const std::string& sender, int minute, int second, int millisecond, int severity) {
+  check::Sighting sighting;
+  sighting.sender = sender;
+  sighting.sent_at.year = 2026;
+  sighting.sent_at.month = 12;
+  sighting.sent_at.day = 13;
+  sighting.sent_at.hour = 4;
+  sighting.sent_at.minute = minute;
+  sighting.sent_at.second = second;
+  sighting.sent_at.millisecond = millisecond;
+  sighting.severity = severity;
+  return sighting;
+}
+
+std::string Summary(const std::vector<check::Run>& runs) {
+  std::string text;
+  for (const check::Run& run : runs) {
+    text += run.sender + "@" + run.Began().Text().substr(17) + ":";  // the seconds
+    for (int s = 0; s < 8; ++s)
+      text += run.by_severity[static_cast<std::size_t>(s)] ? std::to_string(s) : "-";
+    text += " ";
+  }
+  return text;
+}
+
+TEST(MessageLog, MakesRunsWhereTheSeverityRisesWithinAMinute) {
+  check::MessageLog log(true);
+  // Two runs in the same second, one after the other; then one without
+  // severity 0 in the same minute; then one a minute and a half later.
+  for (int s = 0; s < 8; ++s) log.Add(Sent("a", 0, 1, s, s), 0, 1, false);
+  for (int s = 0; s < 8; ++s) log.Add(Sent("a", 0, 1, 10 + s, s), 0, 2, false);
+  for (int s = 1; s < 8; ++s) log.Add(Sent("a", 0, 30, s, s), 0, 3, false);
+  for (int s = 0; s < 4; ++s) log.Add(Sent("a", 1, 59, 0, s), 0, 4, false);
+  for (int s = 4; s < 8; ++s) log.Add(Sent("a", 3, 30, 0, s), 0, 5, false);  // more than a minute on
+  log.Add(Sent("b", 0, 0, 0, 5), 0, 6, false);
+  EXPECT_EQ(Summary(log.Runs(true, false)),
+            "a@01.000:01234567 a@01.010:01234567 a@30.001:-1234567 a@59.000:0123---- a@30.000:----4567 "
+            "b@00.000:-----5-- ");
+  EXPECT_EQ(Summary(log.Runs(false, false)), "a@30.000:----4567 b@00.000:-----5-- ");
+}
+
+TEST(MessageLog, KeepsOnlyWhatTheNewestRunMayHoldUnlessAskedForEveryRun) {
+  check::MessageLog log(false);
+  for (int s = 0; s < 8; ++s) log.Add(Sent("a", 0, 0, 0, s), 0, 1, false);
+  for (int s = 0; s < 8; ++s) log.Add(Sent("a", 20, 0, 0, s), 0, 2, false);
+  // An old message met later, in another file: too old to matter.
+  log.Add(Sent("a", 0, 0, 0, 3), 1, 1, false);
+  const std::vector<check::Run> runs = log.Runs(true, false);
+  EXPECT_EQ(Summary(runs), "a@00.000:01234567 ");
+  EXPECT_EQ(runs[0].by_severity[3]->filings.size(), 1U);
+}
+
+TEST(MessageLog, CountsAMessageFiledTwiceInAFileAndOnceInEachOther) {
+  check::MessageLog log(false);
+  log.Add(Sent("a", 0, 0, 0, 3), 0, 10, false);
+  log.Add(Sent("a", 0, 0, 0, 3), 0, 10, false);  // the same line, handed on twice
+  log.Add(Sent("a", 0, 0, 0, 3), 0, 12, false);
+  log.Add(Sent("a", 0, 0, 0, 3), 1, 4, false);
+  const check::Message& message = *log.Runs(false, false)[0].by_severity[3];
+  ASSERT_EQ(message.filings.size(), 2U);
+  EXPECT_EQ(message.filings[0].times, 2U);
+  EXPECT_EQ(message.filings[0].lines, (std::vector<std::uint64_t>{10, 12}));
+  EXPECT_EQ(message.filings[1].times, 1U);
+}
+
+TEST(MessageLog, WhileWaitingCountsOnlyRunsWithAMessageFiledMeanwhile) {
+  check::MessageLog log(false);
+  for (int s = 0; s < 8; ++s) log.Add(Sent("a", 0, 0, 0, s), 0, 1, false);
+  EXPECT_TRUE(log.Runs(false, true).empty());
+  for (int s = 0; s < 3; ++s) log.Add(Sent("a", 5, 0, 0, s), 0, 2, true);
+  EXPECT_EQ(Summary(log.Runs(false, true)), "a@00.000:012----- ");
+}
+
+TEST(RunReport, ShowsEachSeverityWhereItWasFiledAndHow) {
+  check::MessageLog log(false);
+  check::Sighting emergency = Sent("PC17", 3, 5, 123, 0);
+  emergency.classification = {1, 0, "user.emerg"};
+  log.Add(emergency, 0, 7, false);
+  for (int s = 1; s < 8; ++s) {
+    if (s == 5) continue;
+    check::Sighting sighting = Sent("PC17", 3, 5, 123 + s, s);
+    sighting.classification = {0, s, check::ClassificationText(0, s)};
+    log.Add(sighting, 0, 7 + static_cast<std::uint64_t>(s), false);
+    if (s == 3) log.Add(sighting, 0, 20, false);
+    if (s == 6) log.Add(sighting, 1, 2, false);
+  }
+  EXPECT_EQ(check::RunReport(log.Runs(false, false)[0], {"/var/log/syslog", "/var/log/kern.log"}),
+            "PC17 at 2026-12-13 04:03:05.123: 7 of 8 arrived\n"
+            "  0 emerg    arrived          /var/log/syslog:7 user.emerg (sent as kern.emerg)\n"
+            "  1 alert    arrived          /var/log/syslog:8 kern.alert\n"
+            "  2 crit     arrived          /var/log/syslog:9 kern.crit\n"
+            "  3 err      arrived 2 times  /var/log/syslog:10,20 kern.err\n"
+            "  4 warning  arrived          /var/log/syslog:11 kern.warning\n"
+            "  5 notice   missing\n"
+            "  6 info     arrived          /var/log/syslog:13 kern.info; /var/log/kern.log:2 kern.info\n"
+            "  7 debug    arrived          /var/log/syslog:14 kern.debug\n");
+}
+
+TEST(ByteCount, ReadsAsAPersonWould) {
+  EXPECT_EQ(check::ByteCount(0), "0 bytes");
+  EXPECT_EQ(check::ByteCount(1), "1 byte");
+  EXPECT_EQ(check::ByteCount(999), "999 bytes");
+  EXPECT_EQ(check::ByteCount(1000), "1.0 kB");
+  EXPECT_EQ(check::ByteCount(1077064033), "1.1 GB");
+  EXPECT_EQ(check::ByteCount(999960), "1.0 MB");
+}
+
+}  // namespace

@@ -12,7 +12,8 @@ set(CPACK_PACKAGE_DESCRIPTION
   "It sends eight UDP datagrams to the collector chosen when it was built, or\n"
   "stamped into it since with syslogtest-stamp, one for each severity from\n"
   "0 (emergency) to 7 (debug), with facility 0, and reports Done, or exactly\n"
-  "what failed.")
+  "what failed. syslogtest-check reads what the collector filed and tells\n"
+  "whether all eight arrived, and how each was classified.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_STRIP_FILES ON)
 # Modes as Debian has them whatever the packer's umask, then the strip.
@@ -23,16 +24,16 @@ configure_file(cmake/CPackProjectConfig.cmake.in ${CMAKE_BINARY_DIR}/CPackProjec
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake)
 
 if(WIN32)
-  install(TARGETS syslogtest syslogtest-stamp RUNTIME DESTINATION .)
+  install(TARGETS syslogtest syslogtest-stamp syslogtest-check RUNTIME DESTINATION .)
   install(FILES README.md DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME syslogtest-${PROJECT_VERSION}-win32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
-  install(TARGETS syslogtest syslogtest-stamp RUNTIME DESTINATION bin)
+  install(TARGETS syslogtest syslogtest-stamp syslogtest-check RUNTIME DESTINATION bin)
 
   # The manual names the collector this build sends to.
-  set(manuals syslogtest.1 syslogtest-stamp.1)
+  set(manuals syslogtest.1 syslogtest-stamp.1 syslogtest-check.1)
   foreach(manual IN LISTS manuals)
     configure_file(docs/${manual}.in ${CMAKE_BINARY_DIR}/${manual} @ONLY)
   endforeach()
@@ -51,7 +52,7 @@ else()
     endforeach()
     add_custom_target(compressed_docs ALL DEPENDS ${compressed})
     install(FILES ${CMAKE_BINARY_DIR}/syslogtest.1.gz ${CMAKE_BINARY_DIR}/syslogtest-stamp.1.gz
-            DESTINATION share/man/man1)
+                  ${CMAKE_BINARY_DIR}/syslogtest-check.1.gz DESTINATION share/man/man1)
     if(SYSLOGTEST_PORTABLE)
       install(FILES README.md DESTINATION ${doc_dir})
     else()
@@ -59,7 +60,7 @@ else()
     endif()
   else()
     install(FILES ${CMAKE_BINARY_DIR}/syslogtest.1 ${CMAKE_BINARY_DIR}/syslogtest-stamp.1
-            DESTINATION share/man/man1)
+                  ${CMAKE_BINARY_DIR}/syslogtest-check.1 DESTINATION share/man/man1)
   endif()
 
   if(SYSLOGTEST_PORTABLE)

@@ -1,7 +1,9 @@
 #include "check/checker.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <utility>
 
 #include "check/input_stream.h"
@@ -274,7 +276,7 @@ int Checker::Check(std::FILE* out) {
                  : "No message of syslogtest" + from + " was found in " + Searched() + "\n";
   }
   if (std::fputs(report.c_str(), out) < 0 || std::fflush(out) != 0) {
-    Problem("cannot write the report");
+    Problem(std::string("cannot write the report: ") + std::strerror(errno));
     return kTrouble;
   }
   if (troubled_) return kTrouble;

@@ -163,6 +163,37 @@ class CheckTest(unittest.TestCase):
                            f"syslogtest-check: cannot read '{secret}': Permission denied\n"
                            f"syslogtest-check: cannot read '{missing}': No such file or directory\n".encode())
 
+    @unittest.skipIf(h.WINE or h.EMULATOR or not shutil.which("strace"),
+                     "strace fails the tool's own calls only where it runs natively")
+    def test_reports_each_failure_of_the_system_and_what_was_read_before_it(self):
+        """A read of a file, its opening, or the writing of the report
+        failing: status 2 and one line naming the reason, never a signal,
+        and what was read before the failure still reported."""
+        log = self.write("log", run_lines() + b"x" * 3_000_000 + b"\n")
+        complete = report("pc-alpha", "2026-12-13 04:05:06.000", 8, {s: f"{log}:{s + 1}" for s in range(8)})
+        for name, injection, stdout, problem in [
+            ("the first read", ["-P", log, "-e", "inject=read:error=EIO:when=1"],
+             f"No message of syslogtest was found in 1 file, 0 bytes: {log}\n",
+             f"cannot read '{log}': Input/output error"),
+            ("a later read", ["-P", log, "-e", "inject=read:error=EIO:when=3"], complete,
+             f"cannot read '{log}': Input/output error"),
+            ("the open", ["-P", log, "-e", "inject=openat:error=EACCES"],
+             f"No message of syslogtest was found in 1 file, 0 bytes: {log}\n",
+             f"cannot read '{log}': Permission denied"),
+            ("the report", ["-e", "inject=write:error=ENOSPC:when=1"], "",
+             "cannot write the report: No space left on device"),
+        ]:
+            with self.subTest(failing=name):
+                result = subprocess.run(["strace", "-qq", "-o", os.devnull, "-e", "trace=all", *injection, "--",
+                                         *h.check_command(log)], capture_output=True, timeout=h.RUN_TIMEOUT)
+                self.assertChecked(result, 2, stdout, f"syslogtest-check: {problem}\n".encode())
+        # A reader that went away: a failed write, not the end of the process.
+        reader, writer = os.pipe()
+        os.close(reader)
+        result = subprocess.run(h.check_command(log), stdout=writer, stderr=subprocess.PIPE, timeout=h.RUN_TIMEOUT)
+        os.close(writer)
+        self.assertEqual((result.returncode, result.stderr), (2, b"syslogtest-check: cannot write the report: Broken pipe\n"))
+
     def test_says_how_it_is_used(self):
         log = self.write("log", run_lines())
         for args, problem in [((), "name the files or folders to read, or - for standard input"),

@@ -14,6 +14,7 @@ datagrams due.
 import argparse
 import glob
 import os
+import shutil
 import subprocess
 import sys
 import tarfile
@@ -22,6 +23,24 @@ import tempfile
 import run_in_root
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness as h  # noqa: E402
+
+
+def check_in_root(root, emulator):
+    """syslogtest-check, as the RPM installed it in root, reads a log there."""
+    os.makedirs(os.path.join(root, "var/log"), exist_ok=True)
+    with open(os.path.join(root, "var/log/syslog"), "w") as log:
+        for severity in range(8):
+            log.write(f"Dec 13 04:05:06 SYSLOG test message pc at 13/12/26 04:05:06.00{severity} "
+                      f"severity={severity}, Facility=0\n")
+    command = ["/usr/bin/syslogtest-check", "/var/log"]
+    if emulator:
+        shutil.copy2(shutil.which(emulator), os.path.join(root, "emulator"))
+        command = ["/emulator", *command]
+    result = subprocess.run(["/usr/sbin/chroot", root, *command], capture_output=True, env={"PATH": "/usr/bin:/bin"},
+                            timeout=60)
+    if result.returncode != 0 or not result.stdout.startswith(b"pc at 2026-12-13 04:05:06.000: 8 of 8 arrived\n"):
+        return [f"exit {result.returncode}, output {result.stdout!r}, errors {result.stderr!r}"]
+    return []
 
 
 def main():
@@ -42,8 +61,9 @@ def main():
     with tarfile.open(tarball) as archive:
         files = sorted(m.name for m in archive.getmembers() if m.isfile())
     expected = sorted(f"{folder}/{name}" for name in (
-        "bin/syslogtest", "bin/syslogtest-stamp", "share/man/man1/syslogtest.1.gz",
-        "share/man/man1/syslogtest-stamp.1.gz", "share/doc/syslogtest/README.md"))
+        "bin/syslogtest", "bin/syslogtest-stamp", "bin/syslogtest-check", "share/man/man1/syslogtest.1.gz",
+        "share/man/man1/syslogtest-stamp.1.gz", "share/man/man1/syslogtest-check.1.gz",
+        "share/doc/syslogtest/README.md"))
     if files != expected:
         problems.append(f"the tarball holds {files}")
     print(f"{os.path.basename(tarball)}: {os.path.getsize(tarball)} bytes")
@@ -68,6 +88,7 @@ def main():
             else:
                 problems += [f"the installed program: {p}" for p in
                              run_in_root.check(root, None, args.emulator, None, installed="/usr/bin/syslogtest")]
+                problems += [f"the installed check: {p}" for p in check_in_root(root, args.emulator)]
     for problem in problems:
         print(problem)
     sys.exit(1 if problems else 0)

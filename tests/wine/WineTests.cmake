@@ -92,11 +92,12 @@ add_test(NAME executable
   COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:syslogtest> -DOBJDUMP=${CMAKE_OBJDUMP}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/wine/check_executable.cmake)
 
-# The zip for Windows users: the program, the stamp tool and the README,
-# nothing else.
+# The zip for Windows users: the program, the stamp and check tools and
+# the README, nothing else.
 add_test(NAME package_zip
   COMMAND sh -c "rm -rf '${CMAKE_BINARY_DIR}/packages' \
     && cpack --config '${CMAKE_BINARY_DIR}/CPackConfig.cmake' -B '${CMAKE_BINARY_DIR}/packages' >/dev/null \
     && '${SYSLOGTEST_PYTHON}' -c 'import sys, zipfile; names = sorted(zipfile.ZipFile(sys.argv[1]).namelist()); \
-sys.exit(0 if names == [\"README.md\", \"syslogtest-stamp.exe\", \"syslogtest.exe\"] else \"zip holds %s\" % names)' \
+sys.exit(0 if names == [\"README.md\", \"syslogtest-check.exe\", \"syslogtest-stamp.exe\", \"syslogtest.exe\"] \
+else \"zip holds %s\" % names)' \
        '${CMAKE_BINARY_DIR}/packages/syslogtest-${PROJECT_VERSION}-win32.zip'")

@@ -2,6 +2,7 @@
 // PROGRAM that sends to ADDRESS and PORT. PROGRAM is only read; OUTPUT is
 // written under another name beside it and renamed into place, so that a
 // failure leaves no OUTPUT, not even a part of one.
+// syslogtest-stamp PROGRAM: says where PROGRAM sends.
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -86,6 +87,11 @@ void Stamp(const std::string& program_path, std::string_view destination_text, c
   } catch (const StampError& refusal) {
     throw StampError(Quoted(program_path) + " is " + refusal.what());
   }
+  // A copy named otherwise would be written, and then not run.
+  if (stamp::IsWindowsProgram(program.bytes) && !stamp::HasWindowsProgramName(output)) {
+    throw StampError("cannot write " + Quoted(output) +
+                     ": Windows runs a program only under a name that ends in .exe");
+  }
   // As cp makes a copy: the permission bits alone, under the umask.
   const unsigned permissions = program.status.permissions & ~files::CreationMask();
   try {
@@ -93,6 +99,19 @@ void Stamp(const std::string& program_path, std::string_view destination_text, c
   } catch (const files::FileError& error) {
     throw StampError("cannot write " + Quoted(output) + ": " + error.what());
   }
+}
+
+void Tell(const std::string& program_path) {
+  const Program program = ReadProgram(program_path);
+  collector::Destination destination;
+  try {
+    destination = stamp::ReadDestination(program.bytes);
+  } catch (const StampError& refusal) {
+    throw StampError(Quoted(program_path) + " is " + refusal.what());
+  }
+  const std::string line = stamp::DestinationText(destination) + "\n";
+  if (std::fputs(line.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
+    throw StampError("cannot write to standard output");
 }
 
 // Where standard error cannot take the line, the status still tells.
@@ -104,12 +123,16 @@ int Refuse(const char* reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    static_cast<void>(std::fputs("usage: syslogtest-stamp PROGRAM ADDRESS[:PORT] OUTPUT\n", stderr));
+  if (argc != 2 && argc != 4) {
+    static_cast<void>(std::fputs("usage: syslogtest-stamp PROGRAM [ADDRESS[:PORT] OUTPUT]\n", stderr));
     return kUsage;
   }
   try {
-    Stamp(argv[1], argv[2], argv[3]);
+    if (argc == 2) {
+      Tell(argv[1]);
+    } else {
+      Stamp(argv[1], argv[2], argv[3]);
+    }
   } catch (const std::bad_alloc&) {
     return Refuse("out of memory");
   } catch (const std::exception& refusal) {

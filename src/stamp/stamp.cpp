@@ -70,7 +70,10 @@ collector::Destination ParseDestination(std::string_view text) {
   return destination;
 }
 
-void StampProgram(std::string& program, const collector::Destination& destination) {
+namespace {
+
+// Where the one whole collector record of a whole program of ours begins.
+std::size_t FindRecord(std::string_view program) {
   switch (CheckProgramImage(program)) {
     case ImageCheck::kNotAProgram:
       throw StampError("not a program of ours: neither a Linux nor a Windows program");
@@ -86,12 +89,45 @@ void StampProgram(std::string& program, const collector::Destination& destinatio
     throw StampError("damaged: it holds more than one collector record");
   }
   if (program.size() - at < kRecordSize) throw StampError("damaged: its collector record is cut short");
-  auto* record = reinterpret_cast<unsigned char*>(&program[at]);
+  const auto* record = reinterpret_cast<const unsigned char*>(&program[at]);
   const bool closed = program.compare(at + collector::kClosingMarkAt, collector::kClosingMarkSize,
                                       Unflipped(kFlippedClosing)) == 0;
-  if (!closed || !collector::ValuesIntact(record))
+  if (!closed || !collector::ValuesIntact(record)) {
     throw StampError("damaged: its collector record is malformed");
-  collector::WriteDestination(record, destination);
+  }
+  return at;
+}
+
+}  // namespace
+
+void StampProgram(std::string& program, const collector::Destination& destination) {
+  const std::size_t at = FindRecord(program);
+  collector::WriteDestination(reinterpret_cast<unsigned char*>(&program[at]), destination);
+}
+
+collector::Destination ReadDestination(std::string_view program) {
+  return collector::DestinationOf(
+      reinterpret_cast<const unsigned char*>(program.data() + FindRecord(program)));
+}
+
+std::string DestinationText(const collector::Destination& destination) {
+  std::string text;
+  for (const std::uint8_t piece : destination.address) text += std::to_string(piece) + ".";
+  text.back() = ':';
+  return text + std::to_string(destination.port);
+}
+
+bool IsWindowsProgram(std::string_view program) { return program.substr(0, 2) == "MZ"; }
+
+bool HasWindowsProgramName(std::string_view name) {
+  constexpr std::string_view kEnding = ".exe";
+  if (name.size() < kEnding.size()) return false;
+  const std::string_view ending = name.substr(name.size() - kEnding.size());
+  for (std::size_t i = 0; i < kEnding.size(); ++i) {
+    const char c = ending[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kEnding[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace stamp

@@ -26,4 +26,17 @@ collector::Destination ParseDestination(std::string_view text);
 // anything that is not such a program, or is damaged.
 void StampProgram(std::string& program, const collector::Destination& destination);
 
+// Where program, checked as StampProgram checks it, sends.
+collector::Destination ReadDestination(std::string_view program);
+
+// "10.1.2.3:514"
+std::string DestinationText(const collector::Destination& destination);
+
+// Whether program is a Windows program, which Windows runs only under a
+// name that ends in ".exe".
+bool IsWindowsProgram(std::string_view program);
+
+// Whether a name ends in ".exe", in any letter case.
+bool HasWindowsProgramName(std::string_view name);
+
 }  // namespace stamp

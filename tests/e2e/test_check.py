@@ -184,8 +184,10 @@ class CheckTest(unittest.TestCase):
              "cannot write the report: No space left on device"),
         ]:
             with self.subTest(failing=name):
+                # LeakSanitizer cannot work under strace.
                 result = subprocess.run(["strace", "-qq", "-o", os.devnull, "-e", "trace=all", *injection, "--",
-                                         *h.check_command(log)], capture_output=True, timeout=h.RUN_TIMEOUT)
+                                         *h.check_command(log)], capture_output=True, timeout=h.RUN_TIMEOUT,
+                                        env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
                 self.assertChecked(result, 2, stdout, f"syslogtest-check: {problem}\n".encode())
         # A reader that went away: a failed write, not the end of the process.
         reader, writer = os.pipe()

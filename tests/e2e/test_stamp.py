@@ -67,11 +67,11 @@ class StampTest(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.folder, name)
 
-    def assertRefused(self, program, destination, output, message):
+    def assertRefused(self, program, destination, output, message, tool=None):
         """One line with the message, a failing status, no output left
         behind, not even a partial one, and the program untouched."""
         program_before, output_before = state(program), state(output)
-        result = h.stamp(program, destination, output)
+        result = h.stamp(program, destination, output, tool=tool)
         self.assertNotEqual(result.returncode, 0)
         self.assertEqual(result.stdout, b"")
         self.assertRegex(result.stderr, rb"\Asyslogtest-stamp: " + message.encode() + rb"\r?\n\Z")
@@ -163,7 +163,7 @@ class StampTest(unittest.TestCase):
         os.mkdir(self.path("a-folder"))
         # The system's own words: Wine's, under Wine.
         missing = "Path not found" if h.WINE else "No such file or directory"
-        for output, reason in [(self.path("missing/stamped"), missing), (self.path("a-folder"), "Is a directory"),
+        for output, reason in [(self.path("missing/stamped.exe"), missing), (self.path("a-folder"), "Is a directory"),
                                (self.path("a-folder") + os.sep, "Is a directory")]:
             with self.subTest(output=output):
                 self.assertRefused(self.program, "127.3.2.1", output, re.escape(f"cannot write '{output}': {reason}"))
@@ -222,14 +222,55 @@ class StampTest(unittest.TestCase):
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         self.assertEqual(len(read(output)), len(self.original))
 
-    def test_says_how_it_is_used_when_the_arguments_are_not_three(self):
+    def test_says_where_a_program_sends(self):
+        """With PROGRAM alone: its collector, as built or as stamped, and
+        the same refusals as for a stamp of what is no program of ours."""
+        stamped = self.path("stamped.exe")
+        self.assertEqual(h.stamp(self.program, f"127.3.2.1:{PORT}", stamped).returncode, 0)
+        cases = [(self.program, b"127.0.0.1:514"), (stamped, f"127.3.2.1:{PORT}".encode())]
+        if h.OTHER_COLLECTOR_PROGRAM:
+            cases.append((h.OTHER_COLLECTOR_PROGRAM, b"%s:%d" % (h.OTHER_COLLECTOR[0].encode(), h.OTHER_COLLECTOR[1])))
+        for program, destination in cases:
+            with self.subTest(program=os.path.basename(program)):
+                result = subprocess.run(h.stamp_command(program), capture_output=True, timeout=h.RUN_TIMEOUT,
+                                        env={"PATH": os.environ.get("PATH", ""), **h.wine_environment()})
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertRegex(result.stdout, rb"\A" + re.escape(destination) + rb"\r?\n\Z")
+        write(self.path("text"), b"not a program\n")
+        result = subprocess.run(h.stamp_command(self.path("text")), capture_output=True, timeout=h.RUN_TIMEOUT,
+                                env={"PATH": os.environ.get("PATH", ""), **h.wine_environment()})
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertRegex(result.stderr, rb"\Asyslogtest-stamp: '" + re.escape(self.path("text").encode())
+                         + rb"' is not a program of ours: neither a Linux nor a Windows program\r?\n\Z")
+
+    def test_names_a_copy_of_a_windows_program_as_windows_runs_it(self):
+        """Windows runs a program only under a name that ends in .exe:
+        each tool refuses another name for a copy of the Windows program."""
+        if not h.WINE:
+            self.skipTest("the Windows program is built and given in the Windows tests")
+        for tool in (h.STAMP, OTHER.get("stamp")):
+            if tool is None or not os.path.exists(tool):
+                continue
+            for name, accepted in [("copy", False), ("copy.EXE.txt", False), ("copy.EXE", True), ("copy.exe", True)]:
+                with self.subTest(tool=os.path.basename(tool), output=name):
+                    output = self.path(name)
+                    if accepted:
+                        result = h.stamp(self.program, "127.3.2.1", output, tool=tool)
+                        self.assertEqual((result.returncode, result.stderr), (0, b""))
+                        os.unlink(output)
+                    else:
+                        self.assertRefused(self.program, "127.3.2.1", output, re.escape(
+                            f"cannot write '{output}': Windows runs a program only under a name that ends in .exe"),
+                            tool=tool)
+
+    def test_says_how_it_is_used_when_the_arguments_are_neither_one_nor_three(self):
         for args in [(), (self.program, "127.3.2.1"), (self.program, "127.3.2.1", self.output, "more")]:
             with self.subTest(args=len(args)):
                 result = subprocess.run(h.stamp_command(*args), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         env={"PATH": os.environ.get("PATH", ""), **h.wine_environment()},
                                         timeout=h.RUN_TIMEOUT)
                 self.assertEqual((result.returncode, result.stdout), (2, b""))
-                self.assertRegex(result.stderr, rb"\Ausage: syslogtest-stamp PROGRAM ADDRESS\[:PORT\] OUTPUT\r?\n\Z")
+                self.assertRegex(result.stderr, rb"\Ausage: syslogtest-stamp PROGRAM \[ADDRESS\[:PORT\] OUTPUT\]\r?\n\Z")
                 self.assertFalse(os.path.exists(self.output))
 
     def strace(self, *options, output=None, **kwargs):
@@ -237,7 +278,9 @@ class StampTest(unittest.TestCase):
         into output (a path), writing the copy to self.output."""
         command = ["strace", "-qq", "-o", output or os.devnull, *options, "--",
                    *h.stamp_command(self.program, "127.3.2.1", self.output)]
-        return subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs)
+        # LeakSanitizer cannot work under strace.
+        environment = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+        return subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment, **kwargs)
 
     @unittest.skipIf(h.WINE or h.EMULATOR or not shutil.which("strace"),
                      "strace follows the tool's own calls only where it runs natively")
@@ -359,14 +402,14 @@ class StampTest(unittest.TestCase):
                          MARK + bytes([127, 3, 2, 1, 0xA0, 0x01, 0x80, 0xFC, 0xFD, 0xFE, 0x5F, 0xFE]) + b"/END")
         self.assertEqual(read(self.program), self.original)
         # The same values, the same bytes; and an existing output is replaced.
-        again = self.path("again")
+        again = self.path("again.exe")
         write(again, b"old")
         self.assertEqual(h.stamp(self.program, f"127.3.2.1:{PORT}", again).returncode, 0)
         self.assertEqual(read(again), stamped)
         # The build's own values give the build's own bytes back.
         for destination in ("127.0.0.1", "127.0.0.1:514"):
             with self.subTest(back_to=destination):
-                back = self.path("back")
+                back = self.path("back.exe")
                 self.assertEqual(h.stamp(self.output, destination, back).returncode, 0)
                 self.assertEqual(read(back), self.original)
 
@@ -377,7 +420,7 @@ class StampTest(unittest.TestCase):
             self.skipTest(f"the other platform's program and tool are not built: {sorted(OTHER.values())}")
         for program in (self.program, shutil.copy2(OTHER["program"], self.path("other-program"))):
             with self.subTest(program=os.path.basename(program)):
-                ours, theirs = self.path("by-ours"), self.path("by-theirs")
+                ours, theirs = self.path("by-ours.exe"), self.path("by-theirs.exe")
                 self.assertEqual(h.stamp(program, f"127.3.2.1:{PORT}", ours).returncode, 0)
                 self.assertEqual(h.stamp(program, f"127.3.2.1:{PORT}", theirs, tool=OTHER["stamp"]).returncode, 0)
                 self.assertEqual(read(ours), read(theirs))

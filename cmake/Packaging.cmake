@@ -23,9 +23,14 @@ set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/NormalizePackages.cmake
 configure_file(cmake/CPackProjectConfig.cmake.in ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake)
 
+# A SHA-256 file beside each package, for `sha256sum -c`.
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+
 if(WIN32)
   install(TARGETS syslogtest syslogtest-stamp syslogtest-check RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION .)
+  # In Windows's line ends, which Notepad before Windows 10 needs.
+  configure_file(docs/windows/README.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME syslogtest-${PROJECT_VERSION}-win32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
@@ -53,9 +58,9 @@ else()
     add_custom_target(compressed_docs ALL DEPENDS ${compressed})
     install(FILES ${CMAKE_BINARY_DIR}/syslogtest.1.gz ${CMAKE_BINARY_DIR}/syslogtest-stamp.1.gz
                   ${CMAKE_BINARY_DIR}/syslogtest-check.1.gz DESTINATION share/man/man1)
-    if(SYSLOGTEST_PORTABLE)
-      install(FILES README.md DESTINATION ${doc_dir})
-    else()
+    # The user guide, not the contributors' README.
+    install(FILES docs/user-guide.md DESTINATION ${doc_dir})
+    if(NOT SYSLOGTEST_PORTABLE)
       install(FILES ${CMAKE_BINARY_DIR}/changelog.gz docs/debian/copyright DESTINATION ${doc_dir})
     endif()
   else()

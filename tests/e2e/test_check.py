@@ -214,6 +214,90 @@ class CheckTest(unittest.TestCase):
         self.assertIn(b"Exit status: 0 when every run reported has all eight", helped.stdout)
 
 
+SOURCE_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+HEADER = re.compile(r"^(?P<sender>\S+) at (?P<date>\d{4})-(?P<month>\d\d)-(?P<day>\d\d) (?P<time>\d\d:\d\d:\d\d)\."
+                    r"(?P<ms>\d{3}): (?P<arrived>\d) of 8 arrived$")
+ROW = re.compile(r"^  (?P<severity>\d) \w+ +(?:missing|arrived(?: \d+ times)? +(?P<places>.*))$")
+PLACE = re.compile(r"^(?P<path>.+?):(?P<lines>[\d,]+)(?: (?P<shown>\S+)(?: \(sent as \S+\))?)?$")
+
+
+def document_examples(name):
+    """The reports a document shows, each as its lines, and the folder it
+    was read from where the document gives the command."""
+    with open(os.path.join(SOURCE_ROOT, name), encoding="utf-8") as f:
+        lines = [line.replace("\\-", "-").rstrip() for line in f]
+    examples = []
+    for at, line in enumerate(lines):
+        indent = len(line) - len(line.lstrip())
+        if HEADER.match(line.strip()):
+            command = lines[at - 1].strip() if at > 0 else ""
+            folder = command.split()[-1] if "syslogtest-check" in command else None
+            examples.append(([line[indent:]] + [row[indent:] for row in lines[at + 1:at + 9]], folder))
+    return examples
+
+
+class DocumentExamplesTest(unittest.TestCase):
+    """Every report a document shows is what the tool prints for such
+    files: the files are written here, line for line, as the report says
+    the collector filed them, and read as the document says."""
+
+    def assertExample(self, report, folder, root, read_as=None):
+        """Writes below root the files the report names, as it says the
+        collector filed the eight, runs the tool on folder (read_as, where
+        the tool must name it otherwise), and compares."""
+        header = HEADER.match(report[0])
+        stamp = "%s/%s/%s %s" % (header["day"], header["month"], header["date"][2:], header["time"])
+        files, arrived = {}, []
+        for row in report[1:]:
+            match = ROW.match(row)
+            self.assertIsNotNone(match, row)
+            if not match["places"]:
+                continue
+            severity = int(match["severity"])
+            arrived.append(severity)
+            millisecond = int(header["ms"]) + severity - arrived[0]
+            for place in match["places"].split("; "):
+                where = PLACE.match(place)
+                self.assertIsNotNone(where, place)
+                shown = where["shown"] or ""
+                front = f"{shown}Dec 13 2026 04:05:06: " if shown.startswith("<") else f"{shown} "
+                text = (f"{front}SYSLOG test message {header['sender']} at {stamp}.{millisecond:03d} "
+                        f"severity={severity}, Facility=0")
+                for line in where["lines"].split(","):
+                    files.setdefault(where["path"], {})[int(line)] = text
+        for path, lines in files.items():
+            local = os.path.join(root, re.sub(r"^[A-Z]:", "", path).replace("\\", "/").lstrip("/"))
+            os.makedirs(os.path.dirname(local), exist_ok=True)
+            with open(local, "w") as f:
+                f.write("".join(lines.get(n, "an ordinary line") + "\n" for n in range(1, max(lines) + 1)))
+        result = h.check(read_as or folder)
+        self.assertEqual((result.returncode, result.stderr), (0 if len(arrived) == 8 else 1, b""))
+        output = result.stdout.decode()
+        if read_as:
+            output = output.replace(read_as, folder)
+        self.assertEqual(output.splitlines(), report)
+
+    def test_the_reports_the_documents_show(self):
+        if h.WINE:
+            self.skipTest("the Linux documents show Linux paths")
+        for document in ("README.md", "docs/user-guide.md", "docs/syslogtest-check.1.in"):
+            examples = document_examples(document)
+            self.assertTrue(examples, document)
+            for number, (report, folder) in enumerate(examples):
+                with self.subTest(document=document, example=number):
+                    self.assertIsNotNone(folder, "no command shown before the report")
+                    root = tempfile.mkdtemp(prefix="syslogtest-example-")
+                    self.addCleanup(shutil.rmtree, root)
+                    self.assertExample(report, folder, root, read_as=root + folder)
+
+    @unittest.skipUnless(h.WINE, "the Windows README shows Windows paths")
+    def test_the_report_the_windows_readme_shows(self):
+        [(report, folder)] = document_examples("docs/windows/README.txt")
+        drive = os.path.join(os.environ["WINEPREFIX"], "drive_c")
+        self.addCleanup(shutil.rmtree, os.path.join(drive, folder[3:]), True)
+        self.assertExample(report, folder, drive)
+
+
 class WaitTest(unittest.TestCase):
     """--wait: the check is started first, the run is filed a moment later."""
 

@@ -9,8 +9,9 @@ program and must file eight records classified as sent, with the header's
 time, and with the host, program and message fields that the README shows;
 where the program's clock can be fixed in another year, the time must be
 that one, and the default file line the one the README quotes. The other
-receivers the README describes, inetutils-syslogd, socklog and busybox's
-syslogd, must do what it says of them. All but rsyslog come from their
+receivers the user guide describes, inetutils-syslogd, socklog and
+busybox's syslogd, must do what it says of them; and the collector settings
+it gives must receive the eight and file them as they were classified. All but rsyslog come from their
 unpacked Debian packages (--receivers ROOT), as none can be installed
 beside rsyslog. See harness.py for how the tests run."""
 
@@ -72,8 +73,8 @@ log {{ source(s_network); destination(d_record); destination(d_default); }};
 # What each collector makes of the messages: the host and program it
 # records, where in the text it takes the message to begin, and, for the
 # severity 3 message sent at FIXED_CLOCK from the machine the tests name,
-# the line it files under its default file format, which the README and
-# the manual page show.
+# the line it files under its default file format, which the user guide
+# and the manual page show.
 EXPECTED = {
     "rsyslog": {
         "default_line": b"2031-02-14T09:08:07+00:00 SYSLOG test message e2e-collector-check at 14/02/31 "
@@ -210,7 +211,7 @@ class CollectorTest(unittest.TestCase):
 
     def assertFiledAsSent(self, collector_name, collector):
         """Eight records, kern and emerg to debug in order, with the header's
-        time, and the fields and default line that the README shows."""
+        time, and the fields and default line that the user guide shows."""
         fixed, before, after = self.run_with_fixed_clock_if_possible()
         expected = EXPECTED[collector_name]
         records = self.filed("messages")
@@ -234,7 +235,7 @@ class CollectorTest(unittest.TestCase):
             return
         self.assertEqual(default_lines[3], expected["default_line"])
         # What the README and the manual page tell administrators.
-        for document in ("README.md", os.path.join("docs", "syslogtest.1.in")):
+        for document in (os.path.join("docs", "user-guide.md"), os.path.join("docs", "syslogtest.1.in")):
             with open(os.path.join(SOURCE_ROOT, document), "rb") as f:
                 self.assertIn(expected["default_line"], f.read().replace(b"\\-", b"-"), document)
 
@@ -367,6 +368,55 @@ class CollectorTest(unittest.TestCase):
         self.assertLess(time.monotonic() - started, 20)
         self.assertEqual((check.returncode, stderr), (0, b""), stdout)
         self.assertRegex(stdout.splitlines()[0], rb": 8 of 8 arrived\Z")
+
+    def guide_settings(self, first_line):
+        """The collector settings of the user guide's block that begins with
+        first_line, filing into the work folder instead of /var/log."""
+        with open(os.path.join(SOURCE_ROOT, "docs", "user-guide.md")) as f:
+            blocks = re.findall(r"(?:^    .*\n)+", f.read(), re.M)
+        [block] = [b for b in blocks if b.startswith("    " + first_line)]
+        return "".join(line[4:] + "\n" for line in block.splitlines()).replace("/var/log/", self.work + "/")
+
+    def test_the_guides_rsyslog_settings_receive_and_classify_the_eight_apart_from_the_local_rules(self):
+        settings = self.guide_settings("# /etc/rsyslog.d/syslogtest.conf")
+        config = os.path.join(self.work, "rsyslog.conf")
+        with open(config, "w") as f:
+            # The daemon's own settings, and a local rule such as Debian's
+            # that the network's messages must not reach.
+            f.write(f'global(workDirectory="{self.work}")\n' + settings + f'*.* action(type="omfile" file="{self.work}/local")\n')
+        self.start_collector(["rsyslogd", "-n", "-f", config, "-i", os.path.join(self.work, "pid")],
+                             listening=lambda: udp_port_bound(514, "00000000"))
+        self.run_with_fixed_clock_if_possible()
+        self.filed("network.log")
+        self.assertChecked("rsyslog", [os.path.join(self.work, "network.log")],
+                           places=lambda s: f"{os.path.join(self.work, 'network.log')}:{s + 1} kern.{SEVERITY_NAMES[s]}")
+        self.assertNotIn(b"SYSLOG test message", read_bytes(os.path.join(self.work, "local")))
+
+    def test_the_guides_syslog_ng_settings_receive_and_classify_the_eight(self):
+        settings = self.guide_settings("# /etc/syslog-ng/conf.d/syslogtest.conf")
+        config = os.path.join(self.work, "syslog-ng.conf")
+        with open(config, "w") as f:
+            f.write("@version: 3.38\noptions { use-dns(no); };\n" + settings)
+        library = os.path.join(RECEIVERS_ROOT, "usr", "lib", "syslog-ng")
+        self.start_collector(
+            [os.path.join(RECEIVERS_ROOT, "usr", "sbin", "syslog-ng"), "--foreground", "--no-caps",
+             "--cfgfile", config, "--module-path", os.path.join(library, "3.38"),
+             "--persist-file", os.path.join(self.work, "persist"), "--pidfile", os.path.join(self.work, "pid"),
+             "--control", os.path.join(self.work, "control")],
+            env={"LD_LIBRARY_PATH": library}, listening=lambda: udp_port_bound(514, "00000000"))
+        self.run_with_fixed_clock_if_possible()
+        self.filed("network.log")
+        self.assertChecked("syslog-ng", [os.path.join(self.work, "network.log")],
+                           places=lambda s: f"{os.path.join(self.work, 'network.log')}:{s + 1} kern.{SEVERITY_NAMES[s]}")
+
+    @unittest.skipUnless(os.path.exists("/etc/rsyslog.conf"), "Debian's rsyslog is not installed")
+    def test_debians_rsyslog_listens_on_no_port_and_writes_emergencies_on_every_terminal(self):
+        """What the user guide says of Debian's stock rsyslog.conf."""
+        with open("/etc/rsyslog.conf") as f:
+            stock = f.read()
+        self.assertRegex(stock, r"(?m)^#\s*module\(load=\"imudp\"\)")
+        self.assertNotRegex(stock, r"(?m)^\s*module\(load=\"imudp\"\)")
+        self.assertRegex(stock, r"(?m)^\*\.emerg\s+:omusrmsg:\*$")
 
     def test_rsyslog_files_what_was_sent_under_the_time_of_the_header(self):
         self.assertFiledAsSent("rsyslog", self.start_rsyslog())

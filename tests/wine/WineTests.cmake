@@ -92,12 +92,14 @@ add_test(NAME executable
   COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:syslogtest> -DOBJDUMP=${CMAKE_OBJDUMP}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/wine/check_executable.cmake)
 
-# The zip for Windows users: the program, the stamp and check tools and
-# the README, nothing else.
+# The zip for Windows users: the programs and the README, nothing else;
+# the README with Windows line ends only; its checksum beside it.
 add_test(NAME package_zip
   COMMAND sh -c "rm -rf '${CMAKE_BINARY_DIR}/packages' \
     && cpack --config '${CMAKE_BINARY_DIR}/CPackConfig.cmake' -B '${CMAKE_BINARY_DIR}/packages' >/dev/null \
-    && '${SYSLOGTEST_PYTHON}' -c 'import sys, zipfile; names = sorted(zipfile.ZipFile(sys.argv[1]).namelist()); \
-sys.exit(0 if names == [\"README.md\", \"syslogtest-check.exe\", \"syslogtest-stamp.exe\", \"syslogtest.exe\"] \
-else \"zip holds %s\" % names)' \
-       '${CMAKE_BINARY_DIR}/packages/syslogtest-${PROJECT_VERSION}-win32.zip'")
+    && cd '${CMAKE_BINARY_DIR}/packages' && sha256sum -c syslogtest-${PROJECT_VERSION}-win32.zip.sha256 \
+    && '${SYSLOGTEST_PYTHON}' -c 'import re, sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); names = sorted(z.namelist()); \
+text = z.read(\"README.txt\"); \
+sys.exit(\"zip holds %s\" % names if names != [\"README.txt\", \"syslogtest-check.exe\", \"syslogtest-stamp.exe\", \"syslogtest.exe\"] \
+else \"README.txt has a line end without its carriage return\" if re.search(rb\"(?<!\\r)\\n\", text) or b\"\\r\\n\" not in text \
+else None)' syslogtest-${PROJECT_VERSION}-win32.zip")

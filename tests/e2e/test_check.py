@@ -9,6 +9,7 @@ for how the tests run."""
 
 import gzip
 import os
+import pty
 import random
 import re
 import shutil
@@ -195,6 +196,33 @@ class CheckTest(unittest.TestCase):
         result = subprocess.run(h.check_command(log), stdout=writer, stderr=subprocess.PIPE, timeout=h.RUN_TIMEOUT)
         os.close(writer)
         self.assertEqual((result.returncode, result.stderr), (2, b"syslogtest-check: cannot write the report: Broken pipe\n"))
+
+    @unittest.skipIf(h.WINE, "Wine's console stands between a Windows program and a terminal")
+    def test_shows_how_the_reading_goes_on_a_terminal_only(self):
+        """A line on standard error once reading takes more than a moment,
+        taken away before the report; none where standard error is not a
+        terminal (every other test)."""
+        terminal, tool_side = pty.openpty()
+        reader, writer = os.pipe()
+        process = subprocess.Popen(h.check_command("-"), stdin=reader, stdout=subprocess.PIPE, stderr=tool_side,
+                                   env={"PATH": os.environ["PATH"], "LC_ALL": "C"})
+        os.close(reader)
+        os.close(tool_side)
+        os.write(writer, run_lines())
+        time.sleep(1.5)  # more than a moment's reading
+        os.write(writer, b"the last line\n")
+        os.close(writer)
+        stdout, _ = process.communicate(timeout=h.RUN_TIMEOUT)
+        shown = b""
+        try:
+            while chunk := os.read(terminal, 4096):
+                shown += chunk
+        except OSError:  # the tool's side is closed
+            pass
+        os.close(terminal)
+        self.assertEqual(process.returncode, 0)
+        self.assertTrue(stdout.startswith(b"pc-alpha at "), stdout)
+        self.assertRegex(shown, rb"\A\rreading: 0 of 1 files, \d+ bytes\r +\r\Z")
 
     def test_says_how_it_is_used(self):
         log = self.write("log", run_lines())

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "check/input_stream.h"
@@ -72,10 +73,22 @@ void Checker::Scan(InputStream& stream, LineScanner& scanner) {
   bytes_ += stream.FileBytes() - counted;
 }
 
-void Checker::ReadFirst(Tracked& input) {
+void Checker::Guarded(Tracked& input, const std::function<void()>& read) {
   current_file_ = input.file;
-  const bool standard_input = input.name.path == "-";
   try {
+    read();
+  } catch (const files::FileError& error) {
+    input.done = true;
+    Problem("cannot read " + Quoted(file_names_[input.file]) + ": " + error.what());
+  } catch (const DamagedInput& error) {
+    input.done = true;
+    Problem(Quoted(file_names_[input.file]) + " is damaged: " + error.what() + "; what came before was read");
+  }
+}
+
+void Checker::ReadFirst(Tracked& input) {
+  Guarded(input, [this, &input] {
+    const bool standard_input = input.name.path == "-";
     if (options_.wait_seconds && !standard_input && !files::StatusAt(input.name.path, input.name.named)) {
       input.missing = true;  // it may yet come
       return;
@@ -89,64 +102,39 @@ void Checker::ReadFirst(Tracked& input) {
     }
     input.identity = status.identity;
     input.identified = true;
+    input.open = std::move(file);
     if (status.kind == files::FileKind::kPipe && options_.wait_seconds) {
       // Read as it comes, so that waiting for it can end.
-      input.open = std::move(file);
       input.pipe = std::make_unique<InputStream>(*input.open, true);
       input.pipe_scanner = std::make_unique<LineScanner>(VisitFor(input.file));
       ReadPipe(input);
       return;
     }
-    InputStream stream(file, true);
-    scanner_.Restart(0);
-    try {
-      Scan(stream, scanner_);
-    } catch (const DamagedInput&) {
-      scanner_.Finish();
-      throw;
-    }
-    input.offset = scanner_.Consumed();
-    input.line_ends = scanner_.LineEnds();
-    scanner_.Finish();
-    input.done = stream.Compressed() || status.kind == files::FileKind::kPipe;
-    if (options_.wait_seconds && !input.done) input.open = std::move(file);
-  } catch (const files::FileError& error) {
-    input.done = true;
-    Problem("cannot read " + Quoted(file_names_[input.file]) + ": " + error.what());
-  } catch (const DamagedInput& error) {
-    input.done = true;
-    Problem(Quoted(file_names_[input.file]) + " is damaged: " + error.what() + "; what came before was read");
-  }
+    ReadFile(input);
+    // Only a plain file that may grow is kept open, while waiting.
+    if (status.kind == files::FileKind::kPipe) input.done = true;
+    if (input.done || !options_.wait_seconds) input.open.reset();
+  });
 }
 
-void Checker::ReadOn(Tracked& input) {
-  current_file_ = input.file;
+void Checker::ReadFile(Tracked& input) {
+  if (input.offset > 0) input.open->SeekTo(input.offset);  // a pipe is read once, and cannot seek
+  InputStream stream(*input.open, input.offset == 0);
+  scanner_.Restart(input.line_ends);
   try {
-    input.open->SeekTo(input.offset);
-    InputStream stream(*input.open, input.offset == 0);
-    scanner_.Restart(input.line_ends);
-    try {
-      Scan(stream, scanner_);
-    } catch (const DamagedInput&) {
-      scanner_.Finish();
-      throw;
-    }
-    input.offset += scanner_.Consumed();
-    input.line_ends = scanner_.LineEnds();
-    scanner_.Finish();
-    input.done = stream.Compressed();
-  } catch (const files::FileError& error) {
-    input.done = true;
-    Problem("cannot read " + Quoted(file_names_[input.file]) + ": " + error.what());
-  } catch (const DamagedInput& error) {
-    input.done = true;
-    Problem(Quoted(file_names_[input.file]) + " is damaged: " + error.what() + "; what came before was read");
+    Scan(stream, scanner_);
+  } catch (const DamagedInput&) {
+    scanner_.Finish();  // what came before the damage
+    throw;
   }
+  input.offset += scanner_.Consumed();
+  input.line_ends = scanner_.LineEnds();
+  scanner_.Finish();
+  input.done = stream.Compressed();
 }
 
 void Checker::ReadPipe(Tracked& input) {
-  current_file_ = input.file;
-  try {
+  Guarded(input, [this, &input] {
     LineScanner& scanner = *input.pipe_scanner;
     while (input.open->WaitForData(0)) {
       const std::uint64_t before = input.pipe->FileBytes();
@@ -160,13 +148,7 @@ void Checker::ReadPipe(Tracked& input) {
       }
       scanner.Filled(got);
     }
-  } catch (const files::FileError& error) {
-    input.done = true;
-    Problem("cannot read " + Quoted(file_names_[input.file]) + ": " + error.what());
-  } catch (const DamagedInput& error) {
-    input.done = true;
-    Problem(Quoted(file_names_[input.file]) + " is damaged: " + error.what() + "; what came before was read");
-  }
+  });
 }
 
 // One look at every input while waiting: what was added to each file, a
@@ -207,22 +189,23 @@ void Checker::Look() {
       ReadFirst(input);
       continue;
     }
-    try {
+    Guarded(input, [this, &input] {
       const files::FileStatus now = input.open->Status();
-      if (now.size < input.offset) input.offset = input.line_ends = 0;  // cut back where it stands
-      if (now.size > input.offset) ReadOn(input);
+      if (now.size < input.offset) {  // cut back where it stands, as copytruncate does
+        input.offset = input.line_ends = 0;
+        input.open->SeekTo(0);
+      }
+      if (now.size > input.offset) ReadFile(input);
       const std::optional<files::FileStatus> at_path = files::StatusAt(input.name.path, input.name.named);
-      if (at_path && at_path->kind == files::FileKind::kRegular && at_path->identity != input.identity) {
+      if (!input.done && at_path && at_path->kind == files::FileKind::kRegular &&
+          at_path->identity != input.identity) {
         // Rotated: what was written to the old file is read; now the new one.
         input.open = files::InputFile(input.name.path, input.name.named);
         input.identity = input.open->Status().identity;
         input.offset = input.line_ends = 0;
-        ReadOn(input);
+        ReadFile(input);
       }
-    } catch (const files::FileError& error) {
-      input.done = true;
-      Problem("cannot read " + Quoted(file_names_[input.file]) + ": " + error.what());
-    }
+    });
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,8 +60,13 @@ class Checker {
   };
 
   void Track(const InputName& name);
+  // Runs read, current_file_ the input's; where the input cannot be read
+  // or is damaged, names it and the reason, and reads it no more.
+  void Guarded(Tracked& input, const std::function<void()>& read);
   void ReadFirst(Tracked& input);
-  void ReadOn(Tracked& input);
+  // Reads a file from its offset to its end, the rest of a line left
+  // for the next read.
+  void ReadFile(Tracked& input);
   void ReadPipe(Tracked& input);
   // Reads stream to its end through scanner.
   void Scan(InputStream& stream, LineScanner& scanner);

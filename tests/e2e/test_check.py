@@ -379,6 +379,22 @@ class WaitTest(unittest.TestCase):
         self.assertEqual((process.returncode, stderr), (0, b""), stdout)
         self.assertTrue(stdout.startswith(b"pc-alpha at 2026-12-13 04:05:06.500: 8 of 8 arrived\n"), stdout)
 
+    def test_follows_a_log_cut_back_where_it_stands(self):
+        """logrotate's copytruncate: the file is emptied in place, and
+        written from its start again."""
+        process = self.start("--wait", "30", self.log)
+
+        def cut_back():
+            with open(self.log, "r+b") as f:
+                f.truncate(0)
+            self.append(run_lines(millisecond=500))
+
+        self.file_later(cut_back, 1.0)
+        stdout, stderr = map(h.lines_of, process.communicate(timeout=30))
+        self.assertEqual((process.returncode, stderr), (0, b""), stdout)
+        self.assertEqual(stdout.decode(), report("pc-alpha", "2026-12-13 04:05:06.500", 8,
+                                                 {s: f"{self.log}:{s + 1}" for s in range(8)}))
+
     def test_ends_when_the_time_is_up_and_counts_no_run_filed_before(self):
         started = time.monotonic()
         result = h.check("--wait", "2", self.log)

@@ -6,14 +6,16 @@ listens on 127.0.0.1:514 while tcpdump and a packet socket of our own watch
 the loopback interface; one run of the program must leave the same eight
 messages in all three. Then rsyslog and syslog-ng each take a run of the
 program and must file eight records classified as sent, with the header's
-time, and with the host, program and message fields that the README shows;
-where the program's clock can be fixed in another year, the time must be
-that one, and the default file line the one the README quotes. The other
-receivers the user guide describes, inetutils-syslogd, socklog and
-busybox's syslogd, must do what it says of them; and the collector settings
-it gives must receive the eight and file them as they were classified. All but rsyslog come from their
-unpacked Debian packages (--receivers ROOT), as none can be installed
-beside rsyslog. See harness.py for how the tests run."""
+time, and with the host, program and message fields that the user guide
+shows; where the program's clock can be fixed in another year, the time
+must be that one, and the default file line the one the guide quotes. The
+other receivers the guide describes, inetutils-syslogd, socklog and
+busybox's syslogd, must do what it says of them; the collector settings it
+gives must receive the eight and file them as they were classified; and
+syslogtest-check must find in each collector's files what was filed there.
+All but rsyslog come from their unpacked Debian packages (--receivers
+ROOT), as none can be installed beside rsyslog. See harness.py for how the
+tests run."""
 
 import os
 import re
@@ -234,7 +236,7 @@ class CollectorTest(unittest.TestCase):
         if not fixed:
             return
         self.assertEqual(default_lines[3], expected["default_line"])
-        # What the README and the manual page tell administrators.
+        # What the user guide and the manual page tell administrators.
         for document in (os.path.join("docs", "user-guide.md"), os.path.join("docs", "syslogtest.1.in")):
             with open(os.path.join(SOURCE_ROOT, document), "rb") as f:
                 self.assertIn(expected["default_line"], f.read().replace(b"\\-", b"-"), document)

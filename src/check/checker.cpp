@@ -32,15 +32,17 @@ Checker::Checker(Options options, Progress& progress)
     : options_(std::move(options)),
       progress_(progress),
       log_(options_.every_run),
-      scanner_([this](std::uint64_t line, std::string_view text) { VisitFor(current_file_)(line, text); }) {}
+      scanner_([this](std::uint64_t line, std::string_view text) {
+        VisitFor(current_file_, false)(line, text);
+      }) {}
 
-LineScanner::Visit Checker::VisitFor(std::size_t file) {
-  return [this, file](std::uint64_t line, std::string_view text) {
+LineScanner::Visit Checker::VisitFor(std::size_t file, bool while_waiting) {
+  return [this, file, while_waiting](std::uint64_t line, std::string_view text) {
     for (std::size_t at = text.find(kMessageEnd); at != std::string_view::npos;
          at = text.find(kMessageEnd, at + kMessageEnd.size())) {
       const std::optional<Sighting> sighting = RecogniseMessage(text, at);
       if (!sighting || (!options_.from.empty() && !SameName(sighting->sender, options_.from))) continue;
-      log_.Add(*sighting, file, line, waiting_);
+      log_.Add(*sighting, file, line, waiting_ || while_waiting);
     }
   };
 }
@@ -104,9 +106,10 @@ void Checker::ReadFirst(Tracked& input) {
     input.identified = true;
     input.open = std::move(file);
     if (status.kind == files::FileKind::kPipe && options_.wait_seconds) {
-      // Read as it comes, so that waiting for it can end.
+      // Read as it comes, so that waiting for it can end. A pipe has no
+      // past: what comes down it, now or later, counts as filed meanwhile.
       input.pipe = std::make_unique<InputStream>(*input.open, true);
-      input.pipe_scanner = std::make_unique<LineScanner>(VisitFor(input.file));
+      input.pipe_scanner = std::make_unique<LineScanner>(VisitFor(input.file, true));
       ReadPipe(input);
       return;
     }

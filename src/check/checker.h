@@ -72,7 +72,9 @@ class Checker {
   void Scan(InputStream& stream, LineScanner& scanner);
   void Look();
   bool AllArrivedWhileWaiting() const;
-  LineScanner::Visit VisitFor(std::size_t file);
+  // What becomes of the lines of file handed on: messages, counted as
+  // filed while waiting once the wait began, or where while_waiting.
+  LineScanner::Visit VisitFor(std::size_t file, bool while_waiting);
   void Problem(const std::string& text);
   std::string Searched() const;
 

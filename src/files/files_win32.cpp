@@ -126,7 +126,11 @@ bool InputFile::WaitForData(int milliseconds) {
         DWORD available = 0;
         if (PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) == 0) {
           const DWORD error = GetLastError();
-          if (error == ERROR_BROKEN_PIPE) return true;  // its end
+          // Its end; or a pipe that cannot be looked into (Wine's, from a
+          // POSIX pipe), which a read then waits on.
+          if (error == ERROR_BROKEN_PIPE || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) {
+            return true;
+          }
           Fail(error);
         }
         if (available > 0) return true;

@@ -395,6 +395,24 @@ class WaitTest(unittest.TestCase):
         self.assertEqual(stdout.decode(), report("pc-alpha", "2026-12-13 04:05:06.500", 8,
                                                  {s: f"{self.log}:{s + 1}" for s in range(8)}))
 
+    @unittest.skipIf(h.WINE, "Wine's pipes from Linux cannot be looked into, so a read of one waits")
+    def test_follows_standard_input_as_it_comes(self):
+        """As journalctl -f -n 0 feeds it: a pipe has no past, so what comes
+        down it counts as filed meanwhile, and a complete run ends the wait
+        while the pipe is still open."""
+        reader, writer = os.pipe()
+        process = subprocess.Popen(h.check_command("--wait", "30", "-"), stdin=reader, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env={"PATH": os.environ["PATH"]})
+        os.close(reader)
+        self.addCleanup(os.close, writer)
+        os.write(writer, run_lines(millisecond=500, severities=range(4)))
+        time.sleep(1)
+        self.assertIsNone(process.poll(), "ended before the run was complete")
+        os.write(writer, run_lines(millisecond=500, severities=range(4, 8)))
+        stdout, stderr = process.communicate(timeout=30)
+        self.assertEqual((process.returncode, stderr), (0, b""), stdout)
+        self.assertTrue(stdout.startswith(b"pc-alpha at 2026-12-13 04:05:06.500: 8 of 8 arrived\n"), stdout)
+
     def test_ends_when_the_time_is_up_and_counts_no_run_filed_before(self):
         started = time.monotonic()
         result = h.check("--wait", "2", self.log)

@@ -413,6 +413,21 @@ class WaitTest(unittest.TestCase):
         self.assertEqual((process.returncode, stderr), (0, b""), stdout)
         self.assertTrue(stdout.startswith(b"pc-alpha at 2026-12-13 04:05:06.500: 8 of 8 arrived\n"), stdout)
 
+    def test_waits_for_a_file_named_that_is_not_there_yet(self):
+        """A collector makes its file when the first message comes: a file
+        named that is not there is waited for, and named where it never
+        came."""
+        coming = os.path.join(self.folder, "coming.log")
+        process = self.start("--wait", "30", coming)
+        self.file_later(lambda: self.append(run_lines(millisecond=500), coming), 1.0)
+        stdout, stderr = map(h.lines_of, process.communicate(timeout=30))
+        self.assertEqual((process.returncode, stderr), (0, b""), stdout)
+        self.assertTrue(stdout.startswith(b"pc-alpha at 2026-12-13 04:05:06.500: 8 of 8 arrived\n"), stdout)
+        never = os.path.join(self.folder, "never.log")
+        result = h.check("--wait", "1", never)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr, f"syslogtest-check: cannot read '{never}': it never appeared\n".encode())
+
     def test_ends_when_the_time_is_up_and_counts_no_run_filed_before(self):
         started = time.monotonic()
         result = h.check("--wait", "2", self.log)

@@ -9,20 +9,16 @@
 
 #include "check/input_stream.h"
 #include "check/report.h"
+#include "runtime/ascii.h"
 #include "runtime/pause.h"
 
 namespace check {
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Machine names are told apart without regard to letter case, as Windows
 // reports its own in capitals.
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
+bool SameName(std::string_view a, std::string_view b) { return runtime::EqualsIgnoringAsciiCase(a, b); }
 
 std::string Quoted(const std::string& path) { return "'" + Printable(path) + "'"; }
 

@@ -1,6 +1,9 @@
 #include "check/message.h"
 
 #include <array>
+#include <cmath>
+
+#include "runtime/errors.h"
 
 namespace check {
 
@@ -80,8 +83,13 @@ std::optional<SentAt> ReadStamp(Backwards& text) {
                     text.NumberAfterSeparator(2, 23, stamp.hour) && text.Expect(" ") &&
                     text.Number(2, 99, year) && text.NumberAfterSeparator(2, 12, stamp.month) &&
                     text.NumberAfterSeparator(2, 31, stamp.day);
-  if (!read || stamp.month == 0 || stamp.day == 0) return std::nullopt;
+  if (!read) return std::nullopt;
   stamp.year = 2000 + year;
+  try {
+    runtime::EncodeDateTime(stamp);  // a day that month has, such as no 31/02
+  } catch (const runtime::EConvertError&) {
+    return std::nullopt;
+  }
   return stamp;
 }
 
@@ -143,15 +151,8 @@ Classification FindPriority(std::string_view line, std::size_t header_end) {
 }  // namespace
 
 std::int64_t SentAt::Milliseconds() const {
-  // Days since 1970-01-01 of the civil calendar, counted in years that
-  // begin in March, so that a leap day ends its year.
-  const int y = month <= 2 ? year - 1 : year;
-  const int era = y / 400;
-  const int year_of_era = y - era * 400;
-  const int day_of_year = (153 * (month <= 2 ? month + 9 : month - 3) + 2) / 5 + day - 1;
-  const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  const std::int64_t days = std::int64_t{era} * 146097 + day_of_era - 719468;
-  return ((days * 24 + hour) * 60 + minute) * 60000 + std::int64_t{second} * 1000 + millisecond;
+  constexpr double kMillisecondsADay = 24.0 * 60 * 60 * 1000;
+  return std::llround(runtime::EncodeDateTime(*this) * kMillisecondsADay);
 }
 
 std::string SentAt::Text() const {

@@ -11,22 +11,18 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/datetime.h"
+
 namespace check {
 
 // How every message's text ends; the search for messages starts here.
 inline constexpr std::string_view kMessageEnd = "Facility=0";
 
-// The sender's local time when it composed the message, from its stamp.
-struct SentAt {
-  int year = 2000;  // the stamp gives the year modulo 100: 2000 to 2099
-  int month = 1;
-  int day = 1;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  int millisecond = 0;
-
-  // Milliseconds since 1970-01-01 00:00, to order stamps and measure gaps.
+// The sender's local time when it composed the message, from its stamp;
+// the stamp gives the year modulo 100, read as 2000 to 2099.
+struct SentAt : runtime::DateTimeParts {
+  // Milliseconds since the date-time values' day 0, 1899-12-30, to order
+  // stamps and measure gaps.
   std::int64_t Milliseconds() const;
   // "2026-12-13 04:07:07.000"
   std::string Text() const;

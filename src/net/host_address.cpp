@@ -1,5 +1,6 @@
 #include "net/host_address.h"
 
+#include "runtime/ascii.h"
 #include "runtime/errors.h"
 
 namespace net {
@@ -7,18 +8,6 @@ namespace net {
 namespace {
 
 constexpr int kHostNotFound = 11001;
-
-// ASCII letters only, as std::toupper has them in the C locale, which the
-// program never leaves.
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -47,7 +36,7 @@ bool ParseDottedQuad(std::string_view text, IPv4Address& address) {
 
 IPv4Address ResolveHost(const std::string& host, SocketCalls& calls) {
   IPv4Address address;
-  if (EqualsIgnoringCase(host, "LOCALHOST")) {
+  if (runtime::EqualsIgnoringAsciiCase(host, "LOCALHOST")) {
     address.bytes[0] = 127;
     address.bytes[3] = 1;
     return address;

@@ -3,15 +3,13 @@
 #include <cstddef>
 #include <string>
 
+#include "runtime/ascii.h"
+
 namespace runtime {
 
 namespace {
 
 constexpr std::size_t kMaxFormattedLength = 256;
-
-// Pattern letters are ASCII; this is std::tolower in the C locale, which
-// the program never leaves, without a library call for every byte.
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -43,9 +41,10 @@ std::string FormatDateTime(std::string_view pattern, TDateTime value, const Form
 
   for (std::size_t i = 0; i < pattern.size() && out.size() < kMaxFormattedLength;) {
     const char c = pattern[i];
-    const char letter = Lower(c);
+    // Pattern letters are ASCII: no library call for every byte.
+    const char letter = AsciiLower(c);
     std::size_t run = 1;
-    while (i + run < pattern.size() && Lower(pattern[i + run]) == letter) ++run;
+    while (i + run < pattern.size() && AsciiLower(pattern[i + run]) == letter) ++run;
 
     switch (letter) {
       case 'd':

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "runtime/ascii.h"
+
 namespace runtime {
 
 namespace {
@@ -42,16 +44,6 @@ std::optional<std::string_view> Text(std::string_view data, std::uint64_t offset
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
 
 // The words of a line, as blanks and tabs part them.
 std::vector<std::string_view> Words(std::string_view line) {
@@ -128,7 +120,7 @@ std::string NormalizeCodeset(std::string_view codeset) {
     if (IsDigit(c)) {
       normalized += c;
     } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-      normalized += Lower(c);
+      normalized += AsciiLower(c);
       only_digits = false;
     }
   }
@@ -197,7 +189,7 @@ std::optional<std::string> ExpandLocaleAlias(std::string_view alias_file, std::s
     at = end + 1;
     line = line.substr(0, line.find('#'));
     const std::vector<std::string_view> words = Words(line);
-    if (words.size() >= 2 && SameIgnoringCase(words[0], name)) return std::string(words[1]);
+    if (words.size() >= 2 && EqualsIgnoringAsciiCase(words[0], name)) return std::string(words[1]);
   }
   return std::nullopt;
 }

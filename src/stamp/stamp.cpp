@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "runtime/ascii.h"
 #include "stamp/program_image.h"
 
 namespace stamp {
@@ -121,13 +122,8 @@ bool IsWindowsProgram(std::string_view program) { return program.substr(0, 2) ==
 
 bool HasWindowsProgramName(std::string_view name) {
   constexpr std::string_view kEnding = ".exe";
-  if (name.size() < kEnding.size()) return false;
-  const std::string_view ending = name.substr(name.size() - kEnding.size());
-  for (std::size_t i = 0; i < kEnding.size(); ++i) {
-    const char c = ending[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kEnding[i]) return false;
-  }
-  return true;
+  return name.size() >= kEnding.size() &&
+         runtime::EqualsIgnoringAsciiCase(name.substr(name.size() - kEnding.size()), kEnding);
 }
 
 }  // namespace stamp

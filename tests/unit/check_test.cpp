@@ -84,6 +84,8 @@ TEST(RecogniseMessage, TakesNothingElseForOneOfSyslogtestsMessages) {
            "SYSLOG test message a at 19/06/12 14:03:05.123 severity=3,Facility=0",
            "SYSLOG test message a at 19/13/12 14:03:05.123 severity=3, Facility=0",
            "SYSLOG test message a at 00/06/12 14:03:05.123 severity=3, Facility=0",
+           "SYSLOG test message a at 31/02/12 14:03:05.123 severity=3, Facility=0",
+           "SYSLOG test message a at 29/02/13 14:03:05.123 severity=3, Facility=0",
            "SYSLOG test message a at 19/06/12 24:03:05.123 severity=3, Facility=0",
            "SYSLOG test message a at 19/06/12 14:60:05.123 severity=3, Facility=0",
            "SYSLOG test message a at 19/06/12 14:03:05.12 severity=3, Facility=0",
@@ -131,8 +133,8 @@ TEST(SentAt, CountsMillisecondsAcrossMonthsYearsAndLeapDays) {
     return stamp.Milliseconds();
   };
   constexpr std::int64_t kDay = 24 * 60 * 60 * 1000;
-  EXPECT_EQ(at(1970, 1, 1), 0);
-  EXPECT_EQ(at(2000, 1, 1), 10957 * kDay);
+  EXPECT_EQ(at(1899, 12, 30), 0);
+  EXPECT_EQ(at(2000, 1, 1) - at(1970, 1, 1), 10957 * kDay);
   EXPECT_EQ(at(2000, 3, 1) - at(2000, 2, 28), 2 * kDay);  // 2000 is a leap year
   EXPECT_EQ(at(2100 - 1, 3, 1) - at(2099, 2, 28), kDay);
   EXPECT_EQ(at(2024, 1, 1) - at(2023, 12, 31), kDay);

@@ -28,19 +28,16 @@ Checker::Checker(Options options, Progress& progress)
     : options_(std::move(options)),
       progress_(progress),
       log_(options_.every_run),
-      scanner_([this](std::uint64_t line, std::string_view text) {
-        VisitFor(current_file_, false)(line, text);
-      }) {}
+      scanner_(
+          [this](std::uint64_t line, std::string_view text) { Found(current_file_, false, line, text); }) {}
 
-LineScanner::Visit Checker::VisitFor(std::size_t file, bool while_waiting) {
-  return [this, file, while_waiting](std::uint64_t line, std::string_view text) {
-    for (std::size_t at = text.find(kMessageEnd); at != std::string_view::npos;
-         at = text.find(kMessageEnd, at + kMessageEnd.size())) {
-      const std::optional<Sighting> sighting = RecogniseMessage(text, at);
-      if (!sighting || (!options_.from.empty() && !SameName(sighting->sender, options_.from))) continue;
-      log_.Add(*sighting, file, line, waiting_ || while_waiting);
-    }
-  };
+void Checker::Found(std::size_t file, bool while_waiting, std::uint64_t line, std::string_view text) {
+  for (std::size_t at = text.find(kMessageEnd); at != std::string_view::npos;
+       at = text.find(kMessageEnd, at + kMessageEnd.size())) {
+    const std::optional<Sighting> sighting = RecogniseMessage(text, at);
+    if (!sighting || (!options_.from.empty() && !SameName(sighting->sender, options_.from))) continue;
+    log_.Add(*sighting, file, line, waiting_ || while_waiting);
+  }
 }
 
 void Checker::Problem(const std::string& text) {
@@ -105,7 +102,10 @@ void Checker::ReadFirst(Tracked& input) {
       // Read as it comes, so that waiting for it can end. A pipe has no
       // past: what comes down it, now or later, counts as filed meanwhile.
       input.pipe = std::make_unique<InputStream>(*input.open, true);
-      input.pipe_scanner = std::make_unique<LineScanner>(VisitFor(input.file, true));
+      input.pipe_scanner =
+          std::make_unique<LineScanner>([this, file = input.file](std::uint64_t line, std::string_view text) {
+            Found(file, true, line, text);
+          });
       ReadPipe(input);
       return;
     }

@@ -72,9 +72,9 @@ class Checker {
   void Scan(InputStream& stream, LineScanner& scanner);
   void Look();
   bool AllArrivedWhileWaiting() const;
-  // What becomes of the lines of file handed on: messages, counted as
-  // filed while waiting once the wait began, or where while_waiting.
-  LineScanner::Visit VisitFor(std::size_t file, bool while_waiting);
+  // Takes the messages of a line of file that a scanner handed on, counted
+  // as filed while waiting once the wait began, or where while_waiting.
+  void Found(std::size_t file, bool while_waiting, std::uint64_t line, std::string_view text);
   void Problem(const std::string& text);
   std::string Searched() const;
 

@@ -3,7 +3,6 @@
 // finds there, which of the eight messages arrived, where each was filed
 // and how, and which are missing.
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>

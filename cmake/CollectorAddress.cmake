@@ -1,8 +1,8 @@
 # The collector address and port are compiled into the program, so a typo
 # must stop the build rather than send test messages somewhere unexpected.
 
-# Checks address, a plain dotted quad, and sets out_bytes to its four
-# numbers as decimal C literals, "a, b, c, d".
+# Checks address, a plain dotted quad, and sets out_text to its four
+# numbers written without leading zeros, "a.b.c.d".
 function(syslogtest_check_dotted_quad address)
   if(NOT address MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
     message(FATAL_ERROR
@@ -20,7 +20,7 @@ function(syslogtest_check_dotted_quad address)
     list(APPEND bytes ${piece})
   endforeach()
   if(ARGC GREATER 1)
-    list(JOIN bytes ", " bytes)
+    list(JOIN bytes "." bytes)
     set(${ARGV1} "${bytes}" PARENT_SCOPE)
   endif()
 endfunction()

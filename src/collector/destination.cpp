@@ -13,30 +13,24 @@ namespace {
 // definition, it is described in the debugging information by where it
 // lies, not by a second copy of its value.
 extern const Record kBuiltRecord;
-const Record kBuiltRecord =
-    MakeRecord(Destination{{SYSLOGTEST_COLLECTOR_BYTES}, static_cast<std::uint16_t>(SYSLOGTEST_PORT)});
+const Record kBuiltRecord = MakeRecord(SYSLOGTEST_COLLECTOR_HOST, static_cast<std::uint16_t>(SYSLOGTEST_PORT));
 
 // Read through volatile, at every use, so that the compiler cannot fold the
 // values into code, where a stamp would not reach them.
-Destination ReadRecord() {
+Record ReadRecord() {
   const volatile unsigned char* record = kBuiltRecord.data();
   Record values{};
   for (std::size_t i = kValuesAt; i < kValuesAt + kValuesSize; ++i) values[i] = record[i];
-  return DestinationOf(values.data());
+  return values;
 }
 
 }  // namespace
 
 std::string CollectorAddress() {
-  const Destination destination = ReadRecord();
-  std::string text;
-  for (std::size_t i = 0; i < destination.address.size(); ++i) {
-    if (i > 0) text += '.';
-    text += std::to_string(destination.address[i]);
-  }
-  return text;
+  const Record record = ReadRecord();
+  return std::string(reinterpret_cast<const char*>(record.data() + kHostAt), HostLengthOf(record.data()));
 }
 
-std::uint16_t CollectorPort() { return ReadRecord().port; }
+std::uint16_t CollectorPort() { return PortOf(ReadRecord().data()); }
 
 }  // namespace collector

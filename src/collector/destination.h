@@ -6,7 +6,8 @@
 
 namespace collector {
 
-// The collector's address as a dotted quad, such as "127.0.0.1".
+// The collector's host text: a dotted quad such as "127.0.0.1", or a host
+// name, which every send looks up anew.
 std::string CollectorAddress();
 
 // The collector's UDP port, 514 unless the build or a stamp said otherwise.

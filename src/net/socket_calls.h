@@ -26,7 +26,8 @@ class SocketCalls {
   virtual void StartStack() = 0;
 
   // Looks a name up, IPv4 only, taking the first address. Returns 0, or
-  // 11001 (no such host), 11002 (try again) or 11003 (cannot be answered).
+  // 11001 (no such host), 11002 (try again), 11003 (cannot be answered),
+  // 11004 (no IPv4 address), or the code of a failing system call.
   virtual int ResolveName(const std::string& name, IPv4Address& address) = 0;
 
   // An IPv4 datagram socket, or kNoSocket.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "net/name_services.h"
 #include "net/socket_calls.h"
 
 namespace net {
@@ -47,19 +48,19 @@ namespace {
 constexpr int kHostNotFound = 11001;
 constexpr int kTryAgain = 11002;
 constexpr int kNoRecovery = 11003;
+constexpr int kNoData = 11004;
 
 }  // namespace
 
+// As Windows tells them apart: a name that does not exist, and one that
+// exists but has no IPv4 address.
 int LookupCodeFromGai(int result) {
   switch (result) {
     case EAI_NONAME:
-#ifdef EAI_NODATA
-    case EAI_NODATA:
-#endif
-#ifdef EAI_ADDRFAMILY
-    case EAI_ADDRFAMILY:
-#endif
       return kHostNotFound;
+    case EAI_NODATA:
+    case EAI_ADDRFAMILY:
+      return kNoData;
     case EAI_AGAIN:
       return kTryAgain;
     case EAI_MEMORY:
@@ -83,9 +84,10 @@ class PosixSocketCalls final : public SocketCalls {
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* found = nullptr;
+    PrepareNameLookup();
     const int result = getaddrinfo(name.c_str(), nullptr, &hints, &found);
     if (result != 0) return LookupCodeFromGai(result);
-    int code = kHostNotFound;
+    int code = kNoData;
     for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
       if (entry->ai_family != AF_INET) continue;
       const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);

@@ -121,7 +121,7 @@ class WinsockCalls final : public SocketCalls {
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* found = nullptr;
     if (const int error = g_winsock.get_addr_info(name.c_str(), nullptr, &hints, &found)) return error;
-    int code = WSAHOST_NOT_FOUND;
+    int code = WSANO_DATA;
     for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
       if (entry->ai_family != AF_INET) continue;
       const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);

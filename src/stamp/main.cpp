@@ -1,5 +1,5 @@
-// syslogtest-stamp PROGRAM ADDRESS[:PORT] OUTPUT: writes OUTPUT, a copy of
-// PROGRAM that sends to ADDRESS and PORT. PROGRAM is only read; OUTPUT is
+// syslogtest-stamp PROGRAM HOST[:PORT] OUTPUT: writes OUTPUT, a copy of
+// PROGRAM that sends to HOST (an address, or a name it looks up) and PORT. PROGRAM is only read; OUTPUT is
 // written under another name beside it and renamed into place, so that a
 // failure leaves no OUTPUT, not even a part of one.
 // syslogtest-stamp PROGRAM: says where PROGRAM sends.
@@ -79,7 +79,7 @@ void CheckOutput(const std::string& path, const files::FileStatus& program) {
 }
 
 void Stamp(const std::string& program_path, std::string_view destination_text, const std::string& output) {
-  const collector::Destination destination = stamp::ParseDestination(destination_text);
+  const stamp::Destination destination = stamp::ParseDestination(destination_text);
   Program program = ReadProgram(program_path);
   CheckOutput(output, program.status);
   try {
@@ -103,7 +103,7 @@ void Stamp(const std::string& program_path, std::string_view destination_text, c
 
 void Tell(const std::string& program_path) {
   const Program program = ReadProgram(program_path);
-  collector::Destination destination;
+  stamp::Destination destination;
   try {
     destination = stamp::ReadDestination(program.bytes);
   } catch (const StampError& refusal) {
@@ -124,7 +124,7 @@ int Refuse(const char* reason) {
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 4) {
-    static_cast<void>(std::fputs("usage: syslogtest-stamp PROGRAM [ADDRESS[:PORT] OUTPUT]\n", stderr));
+    static_cast<void>(std::fputs("usage: syslogtest-stamp PROGRAM [HOST[:PORT] OUTPUT]\n", stderr));
     return kUsage;
   }
   try {

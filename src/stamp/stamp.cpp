@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <string>
 
+#include "collector/record.h"
 #include "runtime/ascii.h"
+#include "stamp/host_text.h"
 #include "stamp/program_image.h"
 
 namespace stamp {
@@ -20,7 +22,7 @@ constexpr std::uint16_t kDefaultPort = 514;
 // itself for a program to stamp. The flip is read through volatile so that
 // the compiler cannot undo it ahead of time.
 constexpr std::array<unsigned char, collector::kOpeningMarkSize> kFlippedOpening = {
-    0xAC, 0xA6, 0xAC, 0xB3, 0xB0, 0xB8, 0xAB, 0xBA, 0xAC, 0xAB, 0xD0, 0xBB, 0xBA, 0xAC, 0xAB, 0xFE};
+    0xAC, 0xA6, 0xAC, 0xB3, 0xB0, 0xB8, 0xAB, 0xBA, 0xAC, 0xAB, 0xD0, 0xBB, 0xBA, 0xAC, 0xAB, 0xFD};
 constexpr std::array<unsigned char, collector::kClosingMarkSize> kFlippedClosing = {0xD0, 0xBA, 0xB1, 0xBB};
 const volatile unsigned char kFlip = 0xFF;
 
@@ -42,32 +44,24 @@ long Decimal(std::string_view text, std::size_t digits) {
   return value;
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 }  // namespace
 
-collector::Destination ParseDestination(std::string_view text) {
-  collector::Destination destination;
+Destination ParseDestination(std::string_view text) {
+  // An IPv6 address holds colons of its own, and is written in brackets
+  // where a port follows.
+  if (!text.empty() && text.front() == '[') return {CheckedHostText(text), kDefaultPort};
+  Destination destination;
   destination.port = kDefaultPort;
   const std::size_t colon = text.find(':');
-  if (colon != std::string_view::npos) {
+  if (colon != std::string_view::npos && text.find(':', colon + 1) == std::string_view::npos) {
     const long port = Decimal(text.substr(colon + 1), 5);
     if (port < 1 || port > 65535) {
       throw StampError("the port " + Quoted(text.substr(colon + 1)) + " is not a number from 1 to 65535");
     }
     destination.port = static_cast<std::uint16_t>(port);
+    text = text.substr(0, colon);
   }
-  const std::string_view address = text.substr(0, colon);
-  std::string_view rest = address;
-  for (std::size_t piece = 0; piece < destination.address.size(); ++piece) {
-    const std::size_t dot = piece < 3 ? rest.find('.') : rest.size();
-    const long value = dot == std::string_view::npos ? -1 : Decimal(rest.substr(0, dot), 3);
-    if (value < 0 || value > 255) {
-      throw StampError(Quoted(address) + " is not an IPv4 address in dotted-quad form such as 192.0.2.10");
-    }
-    destination.address[piece] = static_cast<std::uint8_t>(value);
-    rest.remove_prefix(dot < rest.size() ? dot + 1 : dot);
-  }
+  destination.host = CheckedHostText(text);
   return destination;
 }
 
@@ -93,7 +87,9 @@ std::size_t FindRecord(std::string_view program) {
   const auto* record = reinterpret_cast<const unsigned char*>(&program[at]);
   const bool closed = program.compare(at + collector::kClosingMarkAt, collector::kClosingMarkSize,
                                       Unflipped(kFlippedClosing)) == 0;
-  if (!closed || !collector::ValuesIntact(record)) {
+  if (!closed || !collector::ValuesIntact(record) ||
+      !IsHostText(std::string_view(&program[at + collector::kHostAt], collector::HostLengthOf(record))) ||
+      collector::PortOf(record) == 0) {
     throw StampError("damaged: its collector record is malformed");
   }
   return at;
@@ -101,21 +97,20 @@ std::size_t FindRecord(std::string_view program) {
 
 }  // namespace
 
-void StampProgram(std::string& program, const collector::Destination& destination) {
+void StampProgram(std::string& program, const Destination& destination) {
   const std::size_t at = FindRecord(program);
-  collector::WriteDestination(reinterpret_cast<unsigned char*>(&program[at]), destination);
+  collector::WriteDestination(reinterpret_cast<unsigned char*>(&program[at]), destination.host, destination.port);
 }
 
-collector::Destination ReadDestination(std::string_view program) {
-  return collector::DestinationOf(
-      reinterpret_cast<const unsigned char*>(program.data() + FindRecord(program)));
+Destination ReadDestination(std::string_view program) {
+  const std::size_t at = FindRecord(program);
+  const auto* record = reinterpret_cast<const unsigned char*>(program.data() + at);
+  return {std::string(program.substr(at + collector::kHostAt, collector::HostLengthOf(record))),
+          collector::PortOf(record)};
 }
 
-std::string DestinationText(const collector::Destination& destination) {
-  std::string text;
-  for (const std::uint8_t piece : destination.address) text += std::to_string(piece) + ".";
-  text.back() = ':';
-  return text + std::to_string(destination.port);
+std::string DestinationText(const Destination& destination) {
+  return destination.host + ":" + std::to_string(destination.port);
 }
 
 bool IsWindowsProgram(std::string_view program) { return program.substr(0, 2) == "MZ"; }

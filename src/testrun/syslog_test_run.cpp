@@ -21,8 +21,8 @@ constexpr const char* kClosingPieces[] = {
 }  // namespace
 
 void RunSyslogTest() {
-  // Set when the program was built, or stamped since; a plain dotted quad,
-  // so no lookup happens.
+  // Set when the program was built, or stamped since: a dotted quad, or a
+  // host name that every send looks up anew.
   const std::string collector_address = collector::CollectorAddress();
   for (int severity = 0; severity < 8; ++severity) {
     // Name first, then the time: each asked for afresh in every pass.

@@ -26,12 +26,22 @@ import unittest
 import harness as h
 
 OTHER = {}  # "program" and "stamp" of the other platform, where given
-MARK = b"SYSLOGTEST/DEST\x01"
-RECORD_SIZE = 32
+MARK = b"SYSLOGTEST/DEST\x02"
+RECORD_SIZE = 534
+HOST_ROOM = 254
 TEMPORARY_PREFIX = ".syslogtest-"  # the new file that is renamed into place
 # A port whose two bytes differ, so that one read or written in the wrong
 # byte order shows: 40961 is 0xA001.
 PORT = 40961
+
+
+def record_bytes(host, port, room_fill=b"\0"):
+    """The record's bytes for a host text and a port: the mark, the text's
+    length, the text padded to its room, the port high byte first, the
+    complement of those values, the closing mark. A fill other than zero
+    bytes gives a record no stamp writes, whose check bytes agree."""
+    values = bytes([len(host)]) + host.ljust(HOST_ROOM, room_fill) + port.to_bytes(2, "big")
+    return MARK + values + bytes(~b & 0xFF for b in values) + b"/END"
 
 
 def read(path):
@@ -85,13 +95,22 @@ class StampTest(unittest.TestCase):
                              "a part was left")
 
     def test_refuses_bad_destinations(self):
+        not_a_quad = "is not an IPv4 address in dotted-quad form such as 192.0.2.10"
+        ipv6 = "is an IPv6 address: the program sends over IPv4 only"
         for destination, message in [
-            ("256.1.1.1", "'256.1.1.1' is not an IPv4 address in dotted-quad form such as 192.0.2.10"),
-            ("1.2.3", "'1.2.3' is not an IPv4 address in dotted-quad form such as 192.0.2.10"),
-            (f"4294967423.0.0.1:{PORT}", "'4294967423.0.0.1' is not an IPv4 address in dotted-quad form such as 192.0.2.10"),
-            ("localhost", "'localhost' is not an IPv4 address in dotted-quad form such as 192.0.2.10"),
+            ("256.1.1.1", f"'256.1.1.1' {not_a_quad}"),
+            ("1.2.3", f"'1.2.3' {not_a_quad}"),
+            (f"4294967423.0.0.1:{PORT}", f"'4294967423.0.0.1' {not_a_quad}"),
+            ("a" * 64 + ".test", "'" + "a" * 64 + ".test' is not a host name: a label is longer than 63 characters"),
+            ("a..b", "'a..b' is not a host name: it has an empty label"),
+            ("-a.b", "'-a.b' is not a host name: a label begins or ends with a hyphen"),
+            ("a-.b:514", "'a-.b' is not a host name: a label begins or ends with a hyphen"),
+            ("a\x1bb.test", "'a\\x1bb.test' is not a host name: it holds '\\x1b', which is no letter, digit, hyphen or full stop"),
+            ("::1", f"'::1' {ipv6}"),
+            ("[::1]:514", f"'[::1]:514' {ipv6}"),
+            ("", "no collector given: name an IPv4 address such as 192.0.2.10 or a host name"),
             ("127.0.0.1:0", "the port '0' is not a number from 1 to 65535"),
-            ("127.0.0.1:65536", "the port '65536' is not a number from 1 to 65535"),
+            ("collector.test:65536", "the port '65536' is not a number from 1 to 65535"),
             ("127.0.0.1:", "the port '' is not a number from 1 to 65535"),
             ("127.0.0.1:syslog", "the port 'syslog' is not a number from 1 to 65535"),
         ]:
@@ -104,12 +123,20 @@ class StampTest(unittest.TestCase):
         broken_check[record + 22] ^= 0x01
         broken_end = bytearray(self.original)
         broken_end[record + RECORD_SIZE - 1] ^= 0x01
+        # Check bytes that agree with values no stamp writes: a text that is
+        # no host name, and one that runs past its length.
+        no_host = bytearray(self.original)
+        no_host[record:record + RECORD_SIZE] = record_bytes(b"a b", 514)
+        past_length = bytearray(self.original)
+        past_length[record:record + RECORD_SIZE] = record_bytes(b"a", 514, room_fill=b"x")
         write(self.path("tool-copy"), read(h.STAMP))
         write(self.path("text"), b"not a program\n")
         write(self.path("empty"), b"")
         write(self.path("twice"), self.original + self.original)
         write(self.path("check-byte"), bytes(broken_check))
         write(self.path("closing-mark"), bytes(broken_end))
+        write(self.path("no-host"), bytes(no_host))
+        write(self.path("past-length"), bytes(past_length))
         write(self.path("cut-at-end"), self.original[:-1000])
         write(self.path("cut-before-record"), self.original[:record - 1])
         write(self.path("cut-to-64"), self.original[:64])
@@ -126,6 +153,8 @@ class StampTest(unittest.TestCase):
             ("twice", "'{}' is damaged: it holds more than one collector record"),
             ("check-byte", "'{}' is damaged: its collector record is malformed"),
             ("closing-mark", "'{}' is damaged: its collector record is malformed"),
+            ("no-host", "'{}' is damaged: its collector record is malformed"),
+            ("past-length", "'{}' is damaged: its collector record is malformed"),
             ("cut-at-end", "'{}' is damaged: the file is cut short"),
             ("cut-before-record", "'{}' is damaged: the file is cut short"),
             ("cut-to-64", "'{}' is damaged: the file is cut short"),
@@ -228,6 +257,14 @@ class StampTest(unittest.TestCase):
         stamped = self.path("stamped.exe")
         self.assertEqual(h.stamp(self.program, f"127.3.2.1:{PORT}", stamped).returncode, 0)
         cases = [(self.program, b"127.0.0.1:514"), (stamped, f"127.3.2.1:{PORT}".encode())]
+        # A name comes back as given; a dotted quad without leading zeros.
+        longest = ".".join(["a" * 63] * 3 + ["b" * 61]) + "."
+        for given, told in [("Collector-1.Example.test:40961", "Collector-1.Example.test:40961"),
+                            ("LOCALHOST", "LOCALHOST:514"), (longest, longest + ":514"),
+                            ("010.001.0.1:1", "10.1.0.1:1")]:
+            named = self.path(f"named-{len(cases)}.exe")
+            self.assertEqual(h.stamp(self.program, given, named).returncode, 0)
+            cases.append((named, told.encode()))
         if h.OTHER_COLLECTOR_PROGRAM:
             cases.append((h.OTHER_COLLECTOR_PROGRAM, b"%s:%d" % (h.OTHER_COLLECTOR[0].encode(), h.OTHER_COLLECTOR[1])))
         for program, destination in cases:
@@ -270,7 +307,7 @@ class StampTest(unittest.TestCase):
                                         env={"PATH": os.environ.get("PATH", ""), **h.wine_environment()},
                                         timeout=h.RUN_TIMEOUT)
                 self.assertEqual((result.returncode, result.stdout), (2, b""))
-                self.assertRegex(result.stderr, rb"\Ausage: syslogtest-stamp PROGRAM \[ADDRESS\[:PORT\] OUTPUT\]\r?\n\Z")
+                self.assertRegex(result.stderr, rb"\Ausage: syslogtest-stamp PROGRAM \[HOST\[:PORT\] OUTPUT\]\r?\n\Z")
                 self.assertFalse(os.path.exists(self.output))
 
     def strace(self, *options, output=None, **kwargs):
@@ -398,8 +435,17 @@ class StampTest(unittest.TestCase):
         record = self.original.index(MARK)
         self.assertEqual(stamped[:record], self.original[:record])
         self.assertEqual(stamped[record + RECORD_SIZE:], self.original[record + RECORD_SIZE:])
-        self.assertEqual(stamped[record:record + RECORD_SIZE],
-                         MARK + bytes([127, 3, 2, 1, 0xA0, 0x01, 0x80, 0xFC, 0xFD, 0xFE, 0x5F, 0xFE]) + b"/END")
+        self.assertEqual(stamped[record:record + RECORD_SIZE], record_bytes(b"127.3.2.1", PORT))
+        self.assertEqual(self.original[record:record + RECORD_SIZE], record_bytes(b"127.0.0.1", 514))
+        # A name, and the port's bytes spelled out once: 40961 is A0 01.
+        named = self.path("named.exe")
+        self.assertEqual(h.stamp(self.program, f"collector.test:{PORT}", named).returncode, 0)
+        self.assertEqual(read(named)[record:record + RECORD_SIZE],
+                         MARK + b"\x0ecollector.test" + b"\0" * (HOST_ROOM - 14) + b"\xa0\x01"
+                         + bytes(~b & 0xFF for b in b"\x0ecollector.test" + b"\0" * (HOST_ROOM - 14) + b"\xa0\x01")
+                         + b"/END")
+        self.assertEqual(read(named)[:record] + read(named)[record + RECORD_SIZE:],
+                         self.original[:record] + self.original[record + RECORD_SIZE:])
         self.assertEqual(read(self.program), self.original)
         # The same values, the same bytes; and an existing output is replaced.
         again = self.path("again.exe")

@@ -67,10 +67,12 @@ TEST(SocketCodeFromErrno, GivesTheWinsockCodeOfTheSameMeaning) {
   }
 }
 
+// As Windows tells them apart: no such name (11001), a name without an
+// IPv4 address (11004), try again (11002), no answer to be had (11003).
 TEST(LookupCodeFromGai, TellsAnUnknownHostFromOneToTryAgainLater) {
   EXPECT_EQ(net::LookupCodeFromGai(EAI_NONAME), 11001);
-  EXPECT_EQ(net::LookupCodeFromGai(EAI_NODATA), 11001);
-  EXPECT_EQ(net::LookupCodeFromGai(EAI_ADDRFAMILY), 11001);
+  EXPECT_EQ(net::LookupCodeFromGai(EAI_NODATA), 11004);
+  EXPECT_EQ(net::LookupCodeFromGai(EAI_ADDRFAMILY), 11004);
   EXPECT_EQ(net::LookupCodeFromGai(EAI_AGAIN), 11002);
   EXPECT_EQ(net::LookupCodeFromGai(EAI_FAIL), 11003);
   EXPECT_EQ(net::LookupCodeFromGai(EAI_MEMORY), 10055);

@@ -53,7 +53,9 @@ syslogtest_add_python_tests(NAME e2e_stamp FILE ${CMAKE_CURRENT_SOURCE_DIR}/e2e/
 syslogtest_add_python_tests(NAME e2e_collector FILE ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_collector.py
   ARGS ${e2e_args} --receivers ${receivers_root})
 syslogtest_add_python_tests(NAME e2e_check FILE ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_check.py ARGS ${e2e_args})
-set_tests_properties(${e2e_syslogtest_tests} ${e2e_stamp_tests} ${e2e_collector_tests} ${e2e_check_tests} PROPERTIES
+syslogtest_add_python_tests(NAME e2e_names FILE ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_names.py ARGS ${e2e_args})
+set_tests_properties(${e2e_syslogtest_tests} ${e2e_stamp_tests} ${e2e_collector_tests} ${e2e_check_tests}
+                     ${e2e_names_tests} PROPERTIES
   FIXTURES_REQUIRED "wine;receivers" RESOURCE_LOCK wineserver
   ENVIRONMENT "${wine_environment};SYSLOGTEST_PLANTED_DLL=$<TARGET_FILE:planted_ws2_32>;SYSLOGTEST_LOAD_BY_NAME=$<TARGET_FILE:load_by_name>;SYSLOGTEST_CONSOLE_INPUT_AS_OUTPUT=$<TARGET_FILE:console_input_as_output>")
 

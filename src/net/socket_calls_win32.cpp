@@ -109,6 +109,19 @@ void LoadAndStart() {
   static_cast<void>(std::atexit(CleanUpAtExit));
 }
 
+// Whether a name that has no IPv4 address has addresses of another family:
+// a name that exists, which Windows reports as 11004, though some of its
+// versions (and Wine) give 11001 for the IPv4 lookup alone.
+bool HasOtherAddresses(const std::string& name) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found = nullptr;
+  if (g_winsock.get_addr_info(name.c_str(), nullptr, &hints, &found) != 0) return false;
+  g_winsock.free_addr_info(found);
+  return true;
+}
+
 class WinsockCalls final : public SocketCalls {
  public:
   void StartStack() override {
@@ -120,7 +133,9 @@ class WinsockCalls final : public SocketCalls {
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* found = nullptr;
-    if (const int error = g_winsock.get_addr_info(name.c_str(), nullptr, &hints, &found)) return error;
+    if (const int error = g_winsock.get_addr_info(name.c_str(), nullptr, &hints, &found)) {
+      return error == WSAHOST_NOT_FOUND && HasOtherAddresses(name) ? WSANO_DATA : error;
+    }
     int code = WSANO_DATA;
     for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
       if (entry->ai_family != AF_INET) continue;

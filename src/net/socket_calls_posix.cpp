@@ -66,7 +66,19 @@ int LookupCodeFromGai(int result) {
     case EAI_MEMORY:
       return SocketCodeFromErrno(ENOMEM);
     case EAI_SYSTEM:
-      return SocketCodeFromErrno(errno);
+      // The resolver leaves errno as some inner call of its set it, often
+      // not the one that failed the lookup (a missing optional file, an
+      // unconnected socket): only running out of descriptors or memory is
+      // told as what it is; any other reason, that it cannot be answered.
+      switch (errno) {
+        case EMFILE:
+        case ENFILE:
+        case ENOMEM:
+        case ENOBUFS:
+          return SocketCodeFromErrno(errno);
+        default:
+          return kNoRecovery;
+      }
     default:
       return kNoRecovery;
   }

@@ -6,7 +6,7 @@ datagrams sent before a failure stay sent and none follow it; never a
 signal, never a hang.
 
     python3 fault_suite.py --program PATH --failing-malloc PATH [--failing-malloc-program PATH]
-                           [--collector ADDRESS:PORT]
+                           [--collector ADDRESS:PORT] [--stamp PATH]
 
 The faults, each alone in a run:
   - every system call the program makes failing at each of its occurrences
@@ -18,7 +18,12 @@ The faults, each alone in a run:
     runs fail the allocations of a test build of it whose allocator is
     wrapped (--failing-malloc-program), and fiu-run does not apply;
   - data limits from the smallest at which the program exists upward, too
-    few descriptors, and closed, full or broken standard streams.
+    few descriptors, and closed, full or broken standard streams;
+  - with --stamp, for a copy stamped with a host name, in a world of names
+    of the suite's own (../e2e/name_world.py): a name that does not exist,
+    a DNS server that never answers and a name without an IPv4 address,
+    each with its exact report; and each call the lookups make (on the
+    resolver's files and its own sockets) failing at each occurrence.
 
 Runs in network and host-name namespaces of its own (as root), with a
 receiver where the program sends: 127.0.0.1:514, or the loopback address
@@ -28,10 +33,12 @@ runs that held, and fails on any violation.
 
 import argparse
 import collections
+import contextlib
 import errno
 import os
 import re
 import resource
+import shutil
 import socket
 import subprocess
 import sys
@@ -40,6 +47,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness as h  # noqa: E402  (the namespaces and the report's shape)
+import name_world as n  # noqa: E402  (a real DNS server and the resolver's files)
 
 TIMEOUT = 15  # seconds; a run takes milliseconds, under strace a little more
 KINDS = {
@@ -107,6 +115,27 @@ SOCKET_ERRORS = {
 }
 
 
+# A lookup that fails: its own code as Windows numbers it (11001 with the
+# one text the table holds), or the code of a socket call of the resolver's
+# that failed, with its text.
+LOOKUP_REPORTS = [(b"EIdSocketError", b"Socket Error # 11001\r\nHost not found.")] + [
+    (b"EIdSocketError", b"Socket Error # %d\r\n." % code) for code in (11002, 11003, 11004)] + [
+    (b"EIdSocketError", message) for message in SOCKET_ERRORS.values()] + [
+    (b"EIdSocketError", b"Socket Error # 10024\r\nToo many open files.")]
+# The calls a lookup makes, and what each may fail with.
+LOOKUP_ERRORS = {
+    "openat": [E.ENOENT, E.EACCES, E.EMFILE, E.EIO], "read": [E.EIO, E.EINTR],
+    "socket": [E.EMFILE, E.ENFILE, E.ENOBUFS, E.EACCES, E.EAFNOSUPPORT],
+    "connect": [E.ENETUNREACH, E.EACCES, E.EPERM, E.EAGAIN],
+    "sendto": [E.ENETUNREACH, E.EPERM, E.ENOBUFS, E.EINTR], "sendmmsg": [E.ENETUNREACH, E.EPERM, E.ENOBUFS, E.EINTR],
+    "poll": [E.EINTR, E.ENOMEM], "recvfrom": [E.ECONNREFUSED, E.EINTR, E.ENOMEM],
+    "ioctl": [E.EINVAL, E.EBADF], "close": [E.EIO, E.EINTR], "fstat": [E.EIO], "newfstatat": [E.EIO, E.EACCES],
+}
+RESOLVER_FILES = re.compile(r'"/etc/(hosts|resolv\.conf|nsswitch\.conf|host\.conf|gai\.conf)"')
+NAMED_PORT = 40961
+STAMP = None  # syslogtest-stamp, where given
+
+
 def expected_outcome(call, error):
     """What the program must do when call fails with error once it runs:
     ("failure", the report) for a call whose failure ends the run in that
@@ -158,6 +187,9 @@ class Receiver:
                 datagrams.append(self.sock.recv(70000, socket.MSG_DONTWAIT))
             except BlockingIOError:
                 return datagrams
+
+    def close(self):
+        self.sock.close()
 
 
 class Suite:
@@ -386,6 +418,90 @@ class Suite:
                 setattr(outcome, name, file.read())
             return outcome
 
+    @contextlib.contextmanager
+    def named(self):
+        """A world of names of the suite's own, with the receiver where a
+        copy stamped with one of its names sends; yields the function that
+        makes the program such a copy, kept under the program's own name,
+        which its report must give."""
+        world = n.NameWorld()
+        shipped, receiver = self.program, self.receiver
+        folder = tempfile.mkdtemp(prefix="syslogtest-named-")
+        self.receiver = Receiver(n.ADDRESSES[n.ONE][0], NAMED_PORT)
+
+        def stamp_to(name, server=n.DNSMASQ):
+            world.use_server(server)
+            self.program = os.path.join(folder, os.path.basename(shipped))
+            if os.path.exists(self.program):
+                os.unlink(self.program)
+            subprocess.run(h.stamp_command(shipped, f"{name}:{NAMED_PORT}", self.program, tool=STAMP), check=True,
+                           env=dict(os.environ, **h.wine_environment()), stdout=subprocess.DEVNULL)
+        try:
+            yield stamp_to
+        finally:
+            self.receiver.close()
+            self.program, self.receiver = shipped, receiver
+            world.close()
+            shutil.rmtree(folder)
+
+    def lookup_failures(self):
+        """Each failure a DNS server gives a copy stamped with a host name,
+        with its exact report, before anything is sent."""
+        with self.named() as stamp_to:
+            for name, server, report in [(n.UNKNOWN, n.DNSMASQ, LOOKUP_REPORTS[0]),
+                                         (n.ONE, n.SILENT, LOOKUP_REPORTS[1]),
+                                         (n.IPV6_ONLY, n.DNSMASQ, LOOKUP_REPORTS[3])]:
+                stamp_to(name, server)
+                self.judge(f"{name} from {server}", self.run(), expect="failure", sent=0, report=report)
+
+    def lookup_calls_failing(self):
+        """Each call the lookups of such a copy make failing at each of its
+        occurrences with each plausible error: all eight, or the report of
+        the pass whose lookup failed, naming what the lookup met."""
+        with self.named() as stamp_to:
+            stamp_to(n.ONE)
+            for call, occurrence, sent in self.lookup_calls():
+                for error in LOOKUP_ERRORS[call]:
+                    name = f"{call} #{occurrence} of the lookup of pass {sent} fails with {errno.errorcode[error]}"
+                    outcome = self.run(["strace", "-qq", "-o", "/dev/null", "-e", f"trace={call}",
+                                        "-e", f"inject={call}:error={errno.errorcode[error]}:when={occurrence}",
+                                        self.program])
+                    if outcome.status == 1:
+                        self.judge(name, outcome, sent=sent, report=LOOKUP_REPORTS)
+                    else:
+                        self.judge(name, outcome)
+
+    def lookup_calls(self):
+        """(call, its occurrence, the pass) for each call a lookup makes: on
+        the resolver's files and its own sockets (made non-blocking, which
+        the program's is not), after the program starts."""
+        with tempfile.NamedTemporaryFile() as trace:
+            self.judge("lookups under strace, no fault", self.run(["strace", "-qq", "-o", trace.name, self.program]),
+                       expect="success")
+            counts, calls, lookup_fds, sent, started = collections.Counter(), [], set(), 0, False
+            for line in open(trace.name):
+                call = re.match(r"(\w+)\((\d+)?", line)
+                if not call or call.group(1) in NOT_INJECTED:
+                    continue
+                started = started or bool(PROGRAM_STARTS.match(line))
+                counts[call.group(1)] += 1
+                result = re.search(r"= (-?\d+)", line)
+                if call.group(1) == "sendto" and f"htons({NAMED_PORT})" in line:
+                    sent += 1
+                    continue
+                opens_file = call.group(1) == "openat" and RESOLVER_FILES.search(line)
+                opens_socket = call.group(1) == "socket" and "SOCK_NONBLOCK" in line
+                on_lookup_fd = call.group(2) is not None and int(call.group(2)) in lookup_fds
+                if started and (opens_file or opens_socket or on_lookup_fd) and call.group(1) in LOOKUP_ERRORS:
+                    calls.append((call.group(1), counts[call.group(1)], sent))
+                if (opens_file or opens_socket) and result and int(result.group(1)) >= 0:
+                    lookup_fds.add(int(result.group(1)))
+                if call.group(1) == "close" and on_lookup_fd:
+                    lookup_fds.discard(int(call.group(2)))
+        if not any(call == "socket" for call, _, _ in calls):
+            self.violations.append(f"the lookups made no socket of their own: {calls}")
+        return calls
+
     def streams(self):
         """Standard streams closed, full or without a reader, on both paths."""
         def closing(*fds):
@@ -437,7 +553,10 @@ def main():
     parser.add_argument("--failing-malloc", required=True)
     parser.add_argument("--failing-malloc-program")
     parser.add_argument("--collector", default="127.0.0.1:514")
+    parser.add_argument("--stamp", help="syslogtest-stamp, to try a copy stamped with a host name too")
     args = parser.parse_args()
+    global STAMP
+    STAMP = args.stamp and os.path.abspath(args.stamp)
     address, port = args.collector.split(":")
     h.PROGRAM = os.path.abspath(args.program)
     h.enter_private_namespaces()
@@ -445,7 +564,10 @@ def main():
     suite = Suite(h.PROGRAM, os.path.abspath(args.failing_malloc), (address, int(port)),
                   args.failing_malloc_program and os.path.abspath(args.failing_malloc_program))
     start_up = "the C library's start-up" if suite.static else "the dynamic loader"
-    suite.run_parts((suite.system_calls, suite.allocations, suite.limits, suite.streams), "faults",
+    parts = (suite.system_calls, suite.allocations, suite.limits, suite.streams)
+    if STAMP:
+        parts += (suite.lookup_failures, suite.lookup_calls_failing)
+    suite.run_parts(parts, "faults",
                     f"refused by {start_up} before the program existed")
 
 if __name__ == "__main__":

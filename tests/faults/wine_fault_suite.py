@@ -201,13 +201,18 @@ def main():
     parser.add_argument("--failing-malloc", required=True)
     parser.add_argument("--failing-library", required=True)
     parser.add_argument("--library-without-sendto", required=True)
+    parser.add_argument("--stamp", help="syslogtest-stamp, to try a copy stamped with a host name too")
     args = parser.parse_args()
+    f.STAMP = args.stamp and os.path.abspath(args.stamp)
     h.PROGRAM = os.path.abspath(args.program)
     h.enter_private_namespaces()
 
     suite = WineSuite(h.PROGRAM, os.path.abspath(args.failing_malloc), os.path.abspath(args.failing_library),
                       os.path.abspath(args.library_without_sendto))
-    suite.run_parts((suite.socket_calls, suite.allocations, suite.socket_library, suite.streams),
+    parts = (suite.socket_calls, suite.allocations, suite.socket_library, suite.streams)
+    if f.STAMP:
+        parts += (suite.lookup_failures,)
+    suite.run_parts(parts,
                     "faults (Windows, under Wine)", "ended in the runtimes' start-up before main")
 
 if __name__ == "__main__":

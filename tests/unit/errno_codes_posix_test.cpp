@@ -80,6 +80,12 @@ TEST(LookupCodeFromGai, TellsAnUnknownHostFromOneToTryAgainLater) {
   EXPECT_EQ(net::LookupCodeFromGai(EAI_SYSTEM), 10055);
   errno = EMFILE;
   EXPECT_EQ(net::LookupCodeFromGai(EAI_SYSTEM), 10024);
+  // What the resolver leaves behind from an inner call says nothing of the
+  // lookup: a missing optional file, a socket not connected.
+  for (const int left : {ENOENT, ENOTCONN, EIO, EINTR, 0}) {
+    errno = left;
+    EXPECT_EQ(net::LookupCodeFromGai(EAI_SYSTEM), 11003) << left;
+  }
 }
 
 TEST(InOutCodeFromErrno, GivesTheWindowsCodeOfTheSameMeaning) {

@@ -79,7 +79,8 @@ target_link_options(syslogtest-failing-malloc PRIVATE -Wl,--wrap=malloc,--wrap=c
 add_test(NAME faults
   COMMAND ${SYSLOGTEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/faults/wine_fault_suite.py --wine
           --program $<TARGET_FILE:syslogtest> --failing-malloc $<TARGET_FILE:syslogtest-failing-malloc>
-          --failing-library $<TARGET_FILE:planted_ws2_32> --library-without-sendto $<TARGET_FILE:ws2_32_without_sendto>)
+          --failing-library $<TARGET_FILE:planted_ws2_32> --library-without-sendto $<TARGET_FILE:ws2_32_without_sendto>
+          --stamp $<TARGET_FILE:syslogtest-stamp>)
 set_tests_properties(faults PROPERTIES
   FIXTURES_REQUIRED wine RESOURCE_LOCK wineserver ENVIRONMENT "${wine_environment}")
 

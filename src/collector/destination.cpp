@@ -13,7 +13,8 @@ namespace {
 // definition, it is described in the debugging information by where it
 // lies, not by a second copy of its value.
 extern const Record kBuiltRecord;
-const Record kBuiltRecord = MakeRecord(SYSLOGTEST_COLLECTOR_HOST, static_cast<std::uint16_t>(SYSLOGTEST_PORT));
+const Record kBuiltRecord =
+    MakeRecord(SYSLOGTEST_COLLECTOR_HOST, static_cast<std::uint16_t>(SYSLOGTEST_PORT));
 
 // Read through volatile, at every use, so that the compiler cannot fold the
 // values into code, where a stamp would not reach them.
@@ -28,7 +29,7 @@ Record ReadRecord() {
 
 std::string CollectorAddress() {
   const Record record = ReadRecord();
-  return std::string(reinterpret_cast<const char*>(record.data() + kHostAt), HostLengthOf(record.data()));
+  return {reinterpret_cast<const char*>(record.data() + kHostAt), HostLengthOf(record.data())};
 }
 
 std::uint16_t CollectorPort() { return PortOf(ReadRecord().data()); }

@@ -99,7 +99,8 @@ std::size_t FindRecord(std::string_view program) {
 
 void StampProgram(std::string& program, const Destination& destination) {
   const std::size_t at = FindRecord(program);
-  collector::WriteDestination(reinterpret_cast<unsigned char*>(&program[at]), destination.host, destination.port);
+  collector::WriteDestination(reinterpret_cast<unsigned char*>(&program[at]), destination.host,
+                              destination.port);
 }
 
 Destination ReadDestination(std::string_view program) {

@@ -32,6 +32,8 @@ TEST(ParseDestination, TakesADottedQuadOrAHostNameAndAPort) {
       {"010.0.0.1", "10.0.0.1:514"},  // decimal, as the build reads it
       {"localhost", "localhost:514"},
       {"LOCALHOST:1514", "LOCALHOST:1514"},
+      {"a.test:1", "a.test:1"},
+      {"a.test:65535", "a.test:65535"},
       {"Collector-2.Example.test:40961", "Collector-2.Example.test:40961"},
       {"collector.example.test.", "collector.example.test.:514"},
       {"a", "a:514"},

@@ -1,5 +1,6 @@
 #include "check/message.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -128,9 +129,12 @@ Classification FindWord(std::string_view text) {
 Classification FindPriority(std::string_view line, std::size_t header_end) {
   if (header_end < 2 || line.substr(header_end - 2, 2) != ": ") return {};
   const std::size_t header_last = header_end - 2;
-  const std::size_t opening_end = line.rfind('>', header_last);
-  if (opening_end == std::string_view::npos || header_last - opening_end > kLongestHeader ||
-      header_last - opening_end < 8 ||
+  // Only as far back as a header can reach, so that a line of many
+  // messages costs no more than its length.
+  const std::size_t reach = header_last > kLongestHeader ? header_last - kLongestHeader : 0;
+  const std::size_t found = line.substr(reach, header_last + 1 - reach).rfind('>');
+  const std::size_t opening_end = found == std::string_view::npos ? found : reach + found;
+  if (opening_end == std::string_view::npos || header_last - opening_end < 8 ||
       line.substr(opening_end, header_last - opening_end).find('<') != std::string_view::npos) {
     return {};
   }
@@ -163,7 +167,7 @@ std::string SentAt::Text() const {
          ":" + two(second) + "." + two(millisecond / 10) + static_cast<char>('0' + millisecond % 10);
 }
 
-std::optional<Sighting> RecogniseMessage(std::string_view line, std::size_t at) {
+std::optional<Sighting> RecogniseMessage(std::string_view line, std::size_t at, std::size_t from) {
   if (line.substr(at, kMessageEnd.size()) != kMessageEnd) return std::nullopt;
   const std::size_t after = at + kMessageEnd.size();
   if (after < line.size() && IsDigit(line[after])) return std::nullopt;  // Facility=01 is not ours
@@ -178,10 +182,13 @@ std::optional<Sighting> RecogniseMessage(std::string_view line, std::size_t at) 
 
   const std::size_t name_end = text.at();
   constexpr std::string_view kBeforeName = "message ";
-  if (name_end < kBeforeName.size()) return std::nullopt;
-  const std::size_t message = line.rfind(kBeforeName, name_end - kBeforeName.size());
-  if (message == std::string_view::npos || name_end - message - kBeforeName.size() > kLongestName)
-    return std::nullopt;
+  // The name is looked for no further back than the longest one reaches.
+  const std::size_t reach_back = kBeforeName.size() + kLongestName;
+  const std::size_t name_reach = std::max(from, name_end > reach_back ? name_end - reach_back : 0);
+  if (name_end < name_reach + kBeforeName.size()) return std::nullopt;
+  const std::size_t found = line.substr(name_reach, name_end - name_reach).rfind(kBeforeName);
+  if (found == std::string_view::npos) return std::nullopt;
+  const std::size_t message = name_reach + found;
   const std::size_t name_start = message + kBeforeName.size();
   sighting.sender = line.substr(name_start, name_end - name_start);
 
@@ -190,7 +197,10 @@ std::optional<Sighting> RecogniseMessage(std::string_view line, std::size_t at) 
       message >= kBeforeMessage.size() &&
       line.substr(message - kBeforeMessage.size(), kBeforeMessage.size()) == kBeforeMessage;
   const std::size_t text_start = whole_text ? message - kBeforeMessage.size() : message;
-  const std::size_t reach = text_start > kClassificationReach ? text_start - kClassificationReach : 0;
+  // Not into the text of an earlier message of the same line, whose
+  // classification is not this one's.
+  const std::size_t reach =
+      std::max(from, text_start > kClassificationReach ? text_start - kClassificationReach : 0);
   sighting.classification = FindWord(line.substr(reach, text_start - reach));
   if (!sighting.classification.Shown() && whole_text)
     sighting.classification = FindPriority(line, text_start);

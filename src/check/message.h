@@ -50,7 +50,9 @@ struct Sighting {
 
 // The message whose text ends with the kMessageEnd that starts at `at` in
 // line, or nothing where the text before it is not one of syslogtest's.
-std::optional<Sighting> RecogniseMessage(std::string_view line, std::size_t at);
+// Nothing before `from` is read: it belongs to an earlier message of the
+// line. Each call reads a bounded stretch of the line, whatever its length.
+std::optional<Sighting> RecogniseMessage(std::string_view line, std::size_t at, std::size_t from = 0);
 
 // "emerg" to "debug", for severities 0 to 7.
 std::string_view SeverityName(int severity);

@@ -131,6 +131,28 @@ class CheckTest(unittest.TestCase):
         self.assertChecked(h.check(long_line), 0, report("pc-alpha", "2026-12-13 04:05:06.000", 8,
                                                          {s: f"{long_line}:{s + 1}" for s in range(8)}))
 
+    def test_reads_long_lines_of_near_messages_in_time_linear_in_their_size(self):
+        """Lines of 1 MiB, each a run of pieces that end as a message does
+        but lack what comes before its name, its header or its
+        classification, so that a search back from each would reach the
+        line's start: four such lines take no longer than ten times four
+        MiB of a run's own lines, with room for a slow machine. A search
+        that is not bounded takes seconds for each line."""
+        pieces = [b"x at 13/12/26 04:05:06.000 severity=0, Facility=0 ",
+                  b"SYSLOG test message x at 13/12/26 04:05:06.000 severity=0, Facility=0 ",
+                  b"kern.emerg SYSLOG test message pc-alpha at 13/12/26 04:05:06.000 severity=0, Facility=0 "]
+        ordinary = self.write("ordinary", run_lines() * (4 * 1024 * 1024 // len(run_lines())))
+
+        def seconds(path):
+            started = time.monotonic()
+            h.check(path, timeout=120)
+            return time.monotonic() - started
+        floor = seconds(ordinary)
+        for piece in pieces:
+            with self.subTest(piece=piece[:24]):
+                line = piece * (1024 * 1024 // len(piece)) + b"\n"
+                self.assertLess(seconds(self.write("long", line * 4)), 10 * floor + 1.0)
+
     def test_reads_standard_input(self):
         result = h.check("-", input=b"noise\n" + run_lines())
         self.assertChecked(result, 0, report("pc-alpha", "2026-12-13 04:05:06.000", 8,

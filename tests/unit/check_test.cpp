@@ -124,6 +124,24 @@ TEST(RecogniseMessage, ReadsTheClassificationAsTheCollectorShowsIt) {
   EXPECT_FALSE(classified("<3>Jun 19 2012 14:03:05 ").Shown());
 }
 
+// Two messages in one line: what stands before the first is its own, not
+// the second's, and the second's name is not looked for in the first.
+TEST(RecogniseMessage, ReadsNothingOfAnEarlierMessageOfTheSameLine) {
+  const std::string first =
+      "kern.emerg SYSLOG test message a at 19/06/12 14:03:05.123 severity=0, Facility=0";
+  const std::string line = first + " SYSLOG test message b at 19/06/12 14:03:05.124 severity=1, Facility=0";
+  const std::size_t second_end = line.rfind(check::kMessageEnd);
+  const std::size_t first_end = first.size();
+  const std::optional<check::Sighting> second = RecogniseMessage(line, second_end, first_end);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->sender, "b");
+  EXPECT_FALSE(second->classification.Shown());
+  EXPECT_EQ(RecogniseMessage(line, first.rfind(check::kMessageEnd))->classification.shown, "kern.emerg");
+  // Nor a name that only an earlier message's text would supply.
+  const std::string nameless = first + " x at 19/06/12 14:03:05.124 severity=1, Facility=0";
+  EXPECT_FALSE(RecogniseMessage(nameless, nameless.rfind(check::kMessageEnd), first_end));
+}
+
 TEST(SentAt, CountsMillisecondsAcrossMonthsYearsAndLeapDays) {
   const auto at = [](int year, int month, int day) {
     check::SentAt stamp;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "check/input_stream.h"
+#include "check/printable.h"
 #include "check/report.h"
 #include "runtime/ascii.h"
 #include "runtime/pause.h"

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "check/checker.h"
+#include "check/printable.h"
 #include "check/progress.h"
 #include "runtime/console_streams.h"
 
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
         return Usage("--wait needs a number of seconds from 1 to 86400");
       options.wait_seconds = seconds;
     } else {
-      return Usage("unknown option '" + std::string(argument) + "'");
+      return Usage("unknown option '" + check::Printable(argument) + "'");
     }
   }
   if (options.inputs.empty()) return Usage("name the files or folders to read, or - for standard input");

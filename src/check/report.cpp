@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "check/printable.h"
+
 namespace check {
 
 namespace {
@@ -69,15 +71,6 @@ std::string ByteCount(std::uint64_t bytes) {
   char text[32];
   static_cast<void>(std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]));
   return text;
-}
-
-std::string Printable(std::string_view text) {
-  std::string shown(text);
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
-  return shown;
 }
 
 }  // namespace check

@@ -16,8 +16,4 @@ std::string RunReport(const Run& run, const std::vector<std::string>& file_names
 // Bytes as a person reads them: "999 bytes", "3.4 kB", "1.1 GB".
 std::string ByteCount(std::uint64_t bytes);
 
-// text with each control byte shown as "?", so that a name cannot move the
-// cursor or end a line of the report.
-std::string Printable(std::string_view text);
-
 }  // namespace check

@@ -153,6 +153,41 @@ class CheckTest(unittest.TestCase):
                 line = piece * (1024 * 1024 // len(piece)) + b"\n"
                 self.assertLess(seconds(self.write("long", line * 4)), 10 * floor + 1.0)
 
+    def test_shows_hostile_names_and_file_names_escaped(self):
+        """A sender's name and a file's name are written by others: each
+        class of what a terminal may act on is shown escaped, in the
+        report and in the tool's own lines; printable UTF-8 as it is."""
+        hostile = [(b"evil\x1b[2Jx", "evil?[2Jx"), (b"c1\x9b" b"31m", "c1\\x9b31m"), (b"u\xc2\x9b" b"31m", "u\\u009b31m"),
+                   (b"\xe2\x80\xaeab", "\\u202eab"), (b"zw\xe2\x80\x8bj", "zw\\u200bj"),
+                   (b"m\xc3\xbcller", "m\u00fcller")]
+        for name, shown in hostile:
+            with self.subTest(name=name):
+                log = self.write("log", run_lines(sender="X").replace(b" X ", b" " + name + b" "))
+                result = h.check(log)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout.decode().splitlines()[0], f"{shown} at 2026-12-13 04:05:06.000: 8 of 8 arrived")
+                self.assertEqual(result.stderr, b"")
+        if h.WINE:
+            return  # Windows names no file with control characters
+        for name, shown in hostile:
+            with self.subTest(file=name):
+                folder = self.path("files")
+                os.makedirs(folder, exist_ok=True)
+                path = os.path.join(os.fsencode(folder), b"syslog" + name)
+                with open(path, "wb") as f:
+                    f.write(run_lines())
+                result = h.check(folder)
+                rows = result.stdout.decode().splitlines()[1:]
+                self.assertEqual(rows[0], f"  0 emerg    {'arrived':<16} {folder}/syslog{shown}:1")
+                os.unlink(path)
+                # And in the tool's own line about a file it could not read whole.
+                with open(path + b".gz", "wb") as f:
+                    f.write(b"\x1f\x8b\x08\x00" + b"\xff" * 64)
+                result = h.check(path + b".gz")
+                self.assertRegex(result.stderr.decode(), f"\\Asyslogtest-check: '{re.escape(folder)}/syslog"
+                                 f"{re.escape(shown)}\\.gz' is damaged: ")
+                os.unlink(path + b".gz")
+
     def test_reads_standard_input(self):
         result = h.check("-", input=b"noise\n" + run_lines())
         self.assertChecked(result, 0, report("pc-alpha", "2026-12-13 04:05:06.000", 8,

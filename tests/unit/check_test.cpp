@@ -7,6 +7,7 @@
 #include "check/line_scanner.h"
 #include "check/message.h"
 #include "check/message_log.h"
+#include "check/printable.h"
 #include "check/report.h"
 
 namespace {
@@ -329,6 +330,45 @@ TEST(ByteCount, ReadsAsAPersonWould) {
   EXPECT_EQ(check::ByteCount(1000), "1.0 kB");
   EXPECT_EQ(check::ByteCount(1077064033), "1.1 GB");
   EXPECT_EQ(check::ByteCount(999960), "1.0 MB");
+}
+
+}  // namespace
+
+namespace {
+
+// Every class of what a terminal may act on, escaped; printable UTF-8, in
+// any script, as it is.
+TEST(Printable, EscapesWhatATerminalMayActOnAndKeepsPrintableText) {
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"pc-17.example", "pc-17.example"},
+      {"a\x1b[2Jb\r\n\t\x7f", "a?[2Jb????"},  // C0 and DEL
+      {"a\x9b"
+       "31mb",
+       "a\\x9b31mb"},                          // a C1 byte alone
+      {"\xc2\x9b\xc2\x85", "\\u009b\\u0085"},  // C1 in UTF-8
+      {"\xe2\x80\xae"
+       "evil\xe2\x81\xa6",
+       "\\u202eevil\\u2066"},  // bidirectional controls
+      {"a\xe2\x80\x8b"
+       "b\xef\xbb\xbf\xe2\x80\xa8",
+       "a\\u200bb\\ufeff\\u2028"},          // format characters, separators
+      {"\xf3\xa0\x80\x81", "\\U000e0001"},  // a tag, past U+FFFF
+      {"M\xc3\xbcller \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x99\x82",
+       "M\xc3\xbcller \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x99\x82"},
+      {"\xc3", "\\xc3"},                             // cut short
+      {"\xc0\xaf", "\\xc0\\xaf"},                    // overlong
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
+      {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
+      {"\xe2\x80", "\\xe2\\x80"},
+      {std::string("a\0b", 3), "a?b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(check::Printable(c.text), c.shown);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "check/printable.h"
 #include "check/report.h"
 #include "runtime/ascii.h"
+#include "runtime/local_time.h"
 #include "runtime/pause.h"
 
 namespace check {
@@ -23,12 +25,19 @@ bool SameName(std::string_view a, std::string_view b) { return runtime::EqualsIg
 
 std::string Quoted(const std::string& path) { return "'" + Printable(path) + "'"; }
 
+// This machine's local time, as a stamp's milliseconds count: a sender's
+// stamp far ahead of it was not made by a clock that is right.
+std::int64_t NowInMilliseconds() {
+  constexpr double kMillisecondsADay = 24.0 * 60 * 60 * 1000;
+  return std::llround(runtime::CurrentLocalTime() * kMillisecondsADay);
+}
+
 }  // namespace
 
 Checker::Checker(Options options, Progress& progress)
     : options_(std::move(options)),
       progress_(progress),
-      log_(options_.every_run),
+      log_(options_.every_run, NowInMilliseconds()),
       scanner_(
           [this](std::uint64_t line, std::string_view text) { Found(current_file_, false, line, text); }) {}
 
@@ -259,6 +268,7 @@ int Checker::Check(std::FILE* out) {
                        std::to_string(*options_.wait_seconds) + " seconds waited, in " + Searched() + "\n"
                  : "No message of syslogtest" + from + " was found in " + Searched() + "\n";
   }
+  for (const AheadOfClock& ahead : log_.AheadOfTheClock()) report += AheadReport(ahead);
   if (std::fputs(report.c_str(), out) < 0 || std::fflush(out) != 0) {
     Problem(std::string("cannot write the report: ") + std::strerror(errno));
     return kTrouble;

@@ -19,16 +19,35 @@ const SentAt& Run::Began() const {
 
 void MessageLog::Add(const Sighting& sighting, std::size_t file, std::uint64_t line, bool while_waiting) {
   const std::int64_t at = sighting.sent_at.Milliseconds();
-  auto [place, first] = senders_.try_emplace(sighting.sender);
-  Sender& sender = place->second;
-  if (!keep_every_run_ && !first) {
+  if (at > now_ + kFurthestAhead) {
+    AheadOfClock& ahead = ahead_[sighting.sender];
+    if (ahead.messages++ == 0 || at > ahead.newest.Milliseconds()) ahead.newest = sighting.sent_at;
+    ahead.sender = sighting.sender;
+    return;
+  }
+  Sender& sender = senders_[sighting.sender];
+  std::optional<std::int64_t>& newest = while_waiting ? sender.newest_while_waiting : sender.newest;
+  if (!keep_every_run_ && newest) {
     // Too old for the newest run; and a newer message makes older ones so.
-    if (at < sender.newest - kNewestRunReach) return;
-    if (at > sender.newest) {
-      sender.messages.erase(sender.messages.begin(), sender.messages.lower_bound({at - kNewestRunReach, -1}));
+    if (at < *newest - kNewestRunReach) {
+      ++sender.left_out;
+      return;
+    }
+    if (at > *newest) {
+      const auto end = sender.messages.lower_bound({at - kNewestRunReach, -1});
+      for (auto old = sender.messages.begin(); old != end;) {
+        // Only a message filed while waiting makes those before the wait
+        // too old, not the other way round.
+        if (!while_waiting && old->second.filed_while_waiting) {
+          ++old;
+          continue;
+        }
+        ++sender.left_out;
+        old = sender.messages.erase(old);
+      }
     }
   }
-  sender.newest = first ? at : std::max(sender.newest, at);
+  newest = newest ? std::max(*newest, at) : at;
 
   auto [found, added] = sender.messages.try_emplace({at, sighting.severity});
   Message& message = found->second;
@@ -73,10 +92,21 @@ std::vector<Run> MessageLog::Runs(bool every_run, bool only_filed_while_waiting)
       previous = &message;
     }
     if (!of_sender.empty() && only_filed_while_waiting && !filed_while_waiting) of_sender.pop_back();
-    if (!every_run && of_sender.size() > 1) of_sender.erase(of_sender.begin(), of_sender.end() - 1);
+    if (!every_run && !of_sender.empty()) {
+      std::uint64_t older = sender.left_out;
+      for (auto run = of_sender.begin(); run + 1 < of_sender.end(); ++run) older += run->Arrived();
+      of_sender.erase(of_sender.begin(), of_sender.end() - 1);
+      of_sender.back().older_left_out = only_filed_while_waiting ? 0 : older;
+    }
     runs.insert(runs.end(), of_sender.begin(), of_sender.end());
   }
   return runs;
+}
+
+std::vector<AheadOfClock> MessageLog::AheadOfTheClock() const {
+  std::vector<AheadOfClock> ahead;
+  for (const auto& [name, set_apart] : ahead_) ahead.push_back(set_apart);
+  return ahead;
 }
 
 }  // namespace check

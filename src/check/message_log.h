@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,8 @@ struct Message {
 struct Run {
   std::string sender;
   std::array<const Message*, 8> by_severity{};  // null where it did not arrive
+  // Messages of the sender's older runs that are not reported with it.
+  std::uint64_t older_left_out = 0;
 
   int Arrived() const;
   bool Complete() const { return Arrived() == 8; }
@@ -42,11 +45,21 @@ struct Run {
   const SentAt& Began() const;
 };
 
+// A sender's messages stamped further ahead of the check's own clock than
+// any time zone explains: a clock far off, or messages forged to pass for
+// the newest run. They are set apart, never in a run.
+struct AheadOfClock {
+  std::string sender;
+  std::uint64_t messages = 0;
+  SentAt newest;
+};
+
 class MessageLog {
  public:
   // Keeping every run, or only what may still belong to each sender's
-  // newest one, so that memory does not grow with the input.
-  explicit MessageLog(bool keep_every_run) : keep_every_run_(keep_every_run) {}
+  // newest one, so that memory does not grow with the input. now is the
+  // check's own local time in SentAt's milliseconds.
+  MessageLog(bool keep_every_run, std::int64_t now) : keep_every_run_(keep_every_run), now_(now) {}
 
   // A message found at line of file.
   void Add(const Sighting& sighting, std::size_t file, std::uint64_t line, bool while_waiting);
@@ -56,21 +69,33 @@ class MessageLog {
   // filed while waiting, where only those count.
   std::vector<Run> Runs(bool every_run, bool only_filed_while_waiting) const;
 
+  // What was set apart, senders in the order of their names.
+  std::vector<AheadOfClock> AheadOfTheClock() const;
+
   // The span a sender's newest run may begin before its newest message:
   // seven gaps of up to a minute, and the minute before it that tells
   // where it begins.
   static constexpr std::int64_t kNewestRunReach = std::int64_t{8} * 60 * 1000;
   static constexpr std::int64_t kLongestGap = std::int64_t{60} * 1000;
+  // The furthest a sender's local time may be ahead of the check's: from
+  // UTC-12 to UTC+14.
+  static constexpr std::int64_t kFurthestAhead = std::int64_t{26} * 60 * 60 * 1000;
 
  private:
   struct Sender {
-    std::int64_t newest = 0;
+    // The newest stamp of the messages read before the wait began, and of
+    // those filed while waiting: the first never make the second too old.
+    std::optional<std::int64_t> newest;
+    std::optional<std::int64_t> newest_while_waiting;
     // By time, then severity.
     std::map<std::pair<std::int64_t, int>, Message> messages;
+    std::uint64_t left_out = 0;  // messages of older runs not kept
   };
 
   bool keep_every_run_;
+  std::int64_t now_;
   std::map<std::string, Sender> senders_;
+  std::map<std::string, AheadOfClock> ahead_;
 };
 
 }  // namespace check

@@ -56,7 +56,18 @@ std::string RunReport(const Run& run, const std::vector<std::string>& file_names
     }
     report += row + "\n";
   }
+  if (run.older_left_out > 0) {
+    report += "  and " + std::to_string(run.older_left_out) + " message" +
+              (run.older_left_out == 1 ? "" : "s") + " of older runs, not shown: --all shows every run\n";
+  }
   return report;
+}
+
+std::string AheadReport(const AheadOfClock& ahead) {
+  const std::string sender = ahead.sender.empty() ? "(a machine without a name)" : Printable(ahead.sender);
+  return sender + ": " + std::to_string(ahead.messages) + (ahead.messages == 1 ? " message" : " messages") +
+         " stamped more than 26 hours ahead of this machine's clock, the newest " + ahead.newest.Text() +
+         ", set apart: a clock that is wrong, or messages forged\n";
 }
 
 std::string ByteCount(std::uint64_t bytes) {

@@ -244,7 +244,8 @@ def check_command(*args):
 def check(*args, **kwargs):
     """Runs syslogtest-check with args; its result, output as bytes with
     the line ends of Linux (see lines_of)."""
-    environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C", **wine_environment()}
+    environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C", **wine_environment(),
+                   **kwargs.pop("env", {})}
     kwargs.setdefault("stdout", subprocess.PIPE)
     kwargs.setdefault("stderr", subprocess.PIPE)
     if "input" not in kwargs:

@@ -84,6 +84,7 @@ class CheckTest(unittest.TestCase):
                          + run_lines(millisecond=100))
         self.assertChecked(h.check(log), 1,
                            report("pc-alpha", "2026-12-13 04:05:06.100", 8, {s: f"{log}:{13 + s}" for s in range(8)})
+                           + "  and 8 messages of older runs, not shown: --all shows every run\n"
                            + "\n" + report("pc-bravo", "2026-12-13 04:05:06.000", 4,
                                            {s: f"{log}:{9 + s}" for s in range(4)}))
         every = h.check("--all", log)
@@ -96,6 +97,24 @@ class CheckTest(unittest.TestCase):
         only = h.check("--from", "PC-ALPHA", log)
         self.assertEqual(only.returncode, 0)
         self.assertNotIn(b"pc-bravo", only.stdout)
+
+    def test_a_forged_run_stamped_ahead_never_hides_a_real_one(self):
+        """A complete run forged under a real machine's name, stamped in
+        2099 (31/12/99), is set apart and told; the real run, 7 of 8, is
+        the one reported, and so is its exit status. Older runs left out
+        of the report are counted, and --all shows them."""
+        log = self.write("log", run_lines(time_of_day="03:55:00") + run_lines(severities=[0, 1, 2, 3, 4, 6, 7])
+                         + run_lines(date="31/12/99"))
+        self.assertChecked(h.check(log), 1,
+                           report("pc-alpha", "2026-12-13 04:05:06.000", 7,
+                                  {s: f"{log}:{9 + s - (s > 5)}" for s in range(8) if s != 5})
+                           + "  and 8 messages of older runs, not shown: --all shows every run\n"
+                           + "pc-alpha: 8 messages stamped more than 26 hours ahead of this machine's clock, the "
+                             "newest 2099-12-31 04:05:06.007, set apart: a clock that is wrong, or messages forged\n")
+        every = h.check("--all", log)
+        self.assertEqual(re.findall(rb"^\S+ at .*$", every.stdout, re.M),
+                         [b"pc-alpha at 2026-12-13 03:55:00.000: 8 of 8 arrived",
+                          b"pc-alpha at 2026-12-13 04:05:06.000: 7 of 8 arrived"])
 
     def test_reads_compressed_files_and_names_a_damaged_one(self):
         whole = gzip.compress(b"ordinary\n" * 1000 + run_lines())
@@ -418,6 +437,17 @@ class WaitTest(unittest.TestCase):
         self.assertEqual((process.returncode, stderr), (0, b""))
         self.assertEqual(stdout.decode(), report("pc-alpha", "2026-12-13 04:05:06.500", 8,
                                                  {s: f"{self.log}:{s + 10}" for s in range(8)}))
+
+    def test_a_line_stamped_ahead_before_the_wait_drops_no_run_filed_during_it(self):
+        """One forged line already in the file, stamped an hour after the
+        run that is then filed: the run is found, whole."""
+        self.append(run_lines(time_of_day="05:05:06", severities=[7]))
+        process = self.start("--wait", "30", self.log)
+        self.file_later(lambda: self.append(run_lines(millisecond=500)), 1.0)
+        stdout, stderr = map(h.lines_of, process.communicate(timeout=30))
+        self.assertEqual((process.returncode, stderr), (0, b""))
+        self.assertEqual(stdout.decode(), report("pc-alpha", "2026-12-13 04:05:06.500", 8,
+                                                 {s: f"{self.log}:{s + 11}" for s in range(8)}))
 
     def test_follows_a_log_that_is_rotated_and_a_file_new_in_a_folder(self):
         process = self.start("--wait", "30", self.folder)

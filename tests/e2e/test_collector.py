@@ -205,6 +205,8 @@ class CollectorTest(unittest.TestCase):
         # A sanitized build must let the clock library load first.
         env = {"LD_PRELOAD": h.libfaketime(), "FAKETIME": FIXED_CLOCK,
                "ASAN_OPTIONS": "verify_asan_link_order=0"} if fixed else {}
+        # The check reads the same clock, which the stamps must not be far ahead of.
+        self.clock = env
         before = datetime.now(timezone.utc).replace(microsecond=0)
         result = run_program(env=env)
         after = datetime.now(timezone.utc)
@@ -249,7 +251,7 @@ class CollectorTest(unittest.TestCase):
         """syslogtest-check on inputs reports one run of this machine's, and
         where each message was filed and how, as each collector files it
         (or as places, a function of the severity, has it)."""
-        result = h.check(*inputs)
+        result = h.check(*inputs, env=getattr(self, "clock", {}))
         lines = result.stdout.decode().splitlines()
         arrived = 8 - len(missing)
         self.assertEqual((result.returncode, result.stderr), (0 if arrived == 8 else 1, b""), result.stdout)

@@ -239,6 +239,13 @@ check::Sighting Sent(const std::string& sender, int minute, int second, int mill
   return sighting;
 }
 
+// The check's own clock in these tests: the day after the messages.
+const std::int64_t kNow = [] {
+  check::Sighting tomorrow = Sent("", 0, 0, 0, 0);
+  tomorrow.sent_at.day = 14;
+  return tomorrow.sent_at.Milliseconds();
+}();
+
 std::string Summary(const std::vector<check::Run>& runs) {
   std::string text;
   for (const check::Run& run : runs) {
@@ -251,7 +258,7 @@ std::string Summary(const std::vector<check::Run>& runs) {
 }
 
 TEST(MessageLog, MakesRunsWhereTheSeverityRisesWithinAMinute) {
-  check::MessageLog log(true);
+  check::MessageLog log(true, kNow);
   // Two runs in the same second, one after the other; then one without
   // severity 0 in the same minute; then one a minute and a half later.
   for (int s = 0; s < 8; ++s) log.Add(Sent("a", 0, 1, s, s), 0, 1, false);
@@ -267,7 +274,7 @@ TEST(MessageLog, MakesRunsWhereTheSeverityRisesWithinAMinute) {
 }
 
 TEST(MessageLog, KeepsOnlyWhatTheNewestRunMayHoldUnlessAskedForEveryRun) {
-  check::MessageLog log(false);
+  check::MessageLog log(false, kNow);
   for (int s = 0; s < 8; ++s) log.Add(Sent("a", 0, 0, 0, s), 0, 1, false);
   for (int s = 0; s < 8; ++s) log.Add(Sent("a", 20, 0, 0, s), 0, 2, false);
   // An old message met later, in another file: too old to matter.
@@ -278,7 +285,7 @@ TEST(MessageLog, KeepsOnlyWhatTheNewestRunMayHoldUnlessAskedForEveryRun) {
 }
 
 TEST(MessageLog, CountsAMessageFiledTwiceInAFileAndOnceInEachOther) {
-  check::MessageLog log(false);
+  check::MessageLog log(false, kNow);
   log.Add(Sent("a", 0, 0, 0, 3), 0, 10, false);
   log.Add(Sent("a", 0, 0, 0, 3), 0, 10, false);  // the same line, handed on twice
   log.Add(Sent("a", 0, 0, 0, 3), 0, 12, false);
@@ -291,15 +298,55 @@ TEST(MessageLog, CountsAMessageFiledTwiceInAFileAndOnceInEachOther) {
 }
 
 TEST(MessageLog, WhileWaitingCountsOnlyRunsWithAMessageFiledMeanwhile) {
-  check::MessageLog log(false);
+  check::MessageLog log(false, kNow);
   for (int s = 0; s < 8; ++s) log.Add(Sent("a", 0, 0, 0, s), 0, 1, false);
   EXPECT_TRUE(log.Runs(false, true).empty());
   for (int s = 0; s < 3; ++s) log.Add(Sent("a", 5, 0, 0, s), 0, 2, true);
   EXPECT_EQ(Summary(log.Runs(false, true)), "a@00.000:012----- ");
 }
 
+// A forged run stamped far ahead, whatever its name, never takes a real
+// run's place: it is set apart and told. What the default report leaves
+// out of a sender's older runs, it counts.
+TEST(MessageLog, SetsApartWhatIsStampedAheadOfTheClockAndCountsWhatItLeavesOut) {
+  check::MessageLog log(false, kNow);
+  for (int s = 0; s < 8; ++s) log.Add(Sent("a", 0, 0, 0, s), 0, 1, false);  // an older run
+  for (int s = 0; s < 8; ++s) {
+    if (s != 5) log.Add(Sent("a", 20, 0, 0, s), 0, 2, false);  // the real newest, 7 of 8
+  }
+  for (int s = 0; s < 8; ++s) {
+    check::Sighting forged = Sent("a", 0, 0, 0, s);
+    forged.sent_at.year = 2099;
+    log.Add(forged, 0, 3, false);
+  }
+  const std::vector<check::Run> runs = log.Runs(false, false);
+  EXPECT_EQ(Summary(runs), "a@00.000:01234-67 ");
+  EXPECT_EQ(runs[0].older_left_out, 8U);
+  const std::vector<check::AheadOfClock> ahead = log.AheadOfTheClock();
+  ASSERT_EQ(ahead.size(), 1U);
+  EXPECT_EQ(ahead[0].messages, 8U);
+  EXPECT_EQ(check::AheadReport(ahead[0]),
+            "a: 8 messages stamped more than 26 hours ahead of this machine's clock, the newest "
+            "2099-12-13 04:00:00.000, set apart: a clock that is wrong, or messages forged\n");
+  // Up to 26 hours ahead is a sender in another time zone.
+  check::MessageLog zones(false, kNow);
+  check::Sighting far_east = Sent("b", 0, 0, 0, 0);
+  far_east.sent_at.day = 15;
+  zones.Add(far_east, 0, 1, false);
+  EXPECT_EQ(Summary(zones.Runs(false, false)), "b@00.000:0------- ");
+}
+
+// A line read before the wait, stamped ahead of the run filed during it,
+// does not make that run too old to keep.
+TEST(MessageLog, KeepsARunFiledWhileWaitingWhateverWasReadBefore) {
+  check::MessageLog log(false, kNow);
+  log.Add(Sent("a", 50, 0, 0, 0), 0, 1, false);  // before the wait, forty minutes ahead
+  for (int s = 0; s < 8; ++s) log.Add(Sent("a", 10, 0, 0, s), 0, 2 + static_cast<std::uint64_t>(s), true);
+  EXPECT_EQ(Summary(log.Runs(false, true)), "a@00.000:01234567 ");
+}
+
 TEST(RunReport, ShowsEachSeverityWhereItWasFiledAndHow) {
-  check::MessageLog log(false);
+  check::MessageLog log(false, kNow);
   check::Sighting emergency = Sent("PC17", 3, 5, 123, 0);
   emergency.classification = {1, 0, "user.emerg"};
   log.Add(emergency, 0, 7, false);

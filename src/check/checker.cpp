@@ -81,34 +81,57 @@ void Checker::Scan(InputStream& stream, LineScanner& scanner) {
 
 void Checker::Guarded(Tracked& input, const std::function<void()>& read) {
   current_file_ = input.file;
+  std::string problem;
   try {
     read();
+    return;
   } catch (const files::FileError& error) {
-    input.done = true;
-    Problem("cannot read " + Quoted(file_names_[input.file]) + ": " + error.what());
+    problem = "cannot read " + Quoted(file_names_[input.file]) + ": " + error.what();
+    // A file that could not be opened may yet be, while waiting.
+    input.unopened = !input.open.has_value();
+    input.done = !input.unopened;
   } catch (const DamagedInput& error) {
+    problem =
+        Quoted(file_names_[input.file]) + " is damaged: " + error.what() + "; what came before was read";
     input.done = true;
-    Problem(Quoted(file_names_[input.file]) + " is damaged: " + error.what() + "; what came before was read");
   }
+  // Nothing of it is read again: its descriptor goes at once.
+  input.pipe_scanner.reset();
+  input.pipe.reset();
+  input.open.reset();
+  // Told once, and again only when the reason changes.
+  if (problem != input.problem) Problem(problem);
+  input.problem = problem;
 }
 
 void Checker::ReadFirst(Tracked& input) {
   Guarded(input, [this, &input] {
     const bool standard_input = input.name.path == "-";
-    if (options_.wait_seconds && !standard_input && !files::StatusAt(input.name.path, input.name.named)) {
-      input.missing = true;  // it may yet come
+    if (!standard_input) {
+      const std::optional<files::FileStatus> listed = files::StatusAt(input.name.path, input.name.named);
+      if (options_.wait_seconds && !listed) {
+        input.missing = true;  // it may yet come
+        return;
+      }
+      // Known before it is opened, so that one that cannot be is not
+      // taken up again as new at every look while waiting.
+      if (listed) {
+        input.identity = listed->identity;
+        input.identified = true;
+      }
+    }
+    input.open = standard_input ? files::InputFile::StandardInput()
+                                : files::InputFile(input.name.path, input.name.named);
+    const files::FileStatus status = input.open->Status();
+    if (status.kind == files::FileKind::kFolder) {  // it became one since it was listed
+      input.open.reset();
       return;
     }
-    files::InputFile file = standard_input ? files::InputFile::StandardInput()
-                                           : files::InputFile(input.name.path, input.name.named);
-    const files::FileStatus status = file.Status();
-    if (status.kind == files::FileKind::kFolder) return;  // it became one since it was listed
     if (status.kind != files::FileKind::kRegular && status.kind != files::FileKind::kPipe) {
       throw files::FileError("it is not a regular file");
     }
     input.identity = status.identity;
     input.identified = true;
-    input.open = std::move(file);
     if (status.kind == files::FileKind::kPipe && options_.wait_seconds) {
       // Read as it comes, so that waiting for it can end. A pipe has no
       // past: what comes down it, now or later, counts as filed meanwhile.
@@ -185,6 +208,10 @@ void Checker::Look() {
       };
       if (!found || std::any_of(inputs_.begin(), inputs_.end(), known)) continue;
       Track(name);
+      // Known by what was listed, so that a file that cannot be read is
+      // not taken up again as new at every look.
+      inputs_.back().identity = found->identity;
+      inputs_.back().identified = true;
       ReadFirst(inputs_.back());
     }
   }
@@ -194,8 +221,8 @@ void Checker::Look() {
       ReadPipe(input);
       continue;
     }
-    if (input.missing) {
-      input.missing = false;
+    if (input.missing || input.unopened) {
+      input.missing = input.unopened = false;
       ReadFirst(input);
       continue;
     }

@@ -54,6 +54,8 @@ class Checker {
     std::uint64_t line_ends = 0;  // before offset
     bool missing = false;         // named, and not there yet
     bool done = false;            // not to be read again: compressed, or a pipe that ended
+    bool unopened = false;        // could not be opened: tried again while waiting
+    std::string problem;          // what was last told of it
     // A pipe's own, as it is read a little at a time.
     std::unique_ptr<InputStream> pipe;
     std::unique_ptr<LineScanner> pipe_scanner;

@@ -225,6 +225,52 @@ class CheckTest(unittest.TestCase):
         self.assertChecked(h.check(logs), 0, report("pc-alpha", "2026-12-13 04:05:06.000", 8,
                                                     {s: f"{a}:{s + 1}" if s < 4 else f"{b}:{s - 3}" for s in range(8)}))
 
+    def as_nobody(self, *args, timeout=h.RUN_TIMEOUT):
+        """The check run as nobody, from a copy of it in the test's own
+        folder: the build folder may lie below one that only root enters,
+        such as root's home."""
+        tool = shutil.copy2(h.CHECK, self.path("syslogtest-check"))
+        os.chmod(self.folder, 0o755)
+        command = [*h.EMULATOR, tool, *args]
+        return subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", *command],
+                              capture_output=True, timeout=timeout, env={"PATH": os.environ["PATH"]})
+
+    @unittest.skipIf(h.WINE, "Wine runs as the user who owns its prefix")
+    def test_names_an_unreadable_file_once_however_long_it_waits(self):
+        """While waiting, a file that cannot be read is told once, not at
+        every look, and counted once."""
+        unreadable = [self.write(f"logs/secret-{i}", b"x\n") for i in range(5)]
+        for path in unreadable:
+            os.chmod(path, 0o600)
+        os.chmod(self.path("logs"), 0o755)
+        result = self.as_nobody("--wait", "2", self.path("logs"), timeout=30)
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertEqual(sorted(result.stderr.decode().splitlines()),
+                         [f"syslogtest-check: cannot read '{path}': Permission denied" for path in unreadable])
+        self.assertEqual(result.stdout.decode(), "No message of syslogtest was filed in the 2 seconds waited, "
+                                                 f"in 5 files, 0 bytes: {self.path('logs')}\n")
+
+    def test_closes_each_damaged_file_at_once(self):
+        """Damaged gzip files, more than the descriptors the check may
+        hold, come before the real log: each is named, the log is read."""
+        import resource
+        for i in range(40):
+            self.write(f"logs/rotated-{i:02}.gz", b"\x1f\x8b\x08\x00" + b"\xff" * 32)
+        log = self.write("logs/syslog", run_lines())
+        for args in ([], ["--wait", "1"]):
+            with self.subTest(args=args):
+                result = subprocess.run(h.check_command(*args, self.path("logs")), capture_output=True,
+                                        timeout=30, env={"PATH": os.environ["PATH"], **h.wine_environment()},
+                                        preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (24, 24)))
+                stderr = h.lines_of(result.stderr).decode().splitlines()
+                self.assertEqual(len(stderr), 40, stderr)
+                self.assertTrue(all(" is damaged: " in line for line in stderr), stderr)
+                # While waiting only what is filed meanwhile counts, so none here.
+                expected = (report("pc-alpha", "2026-12-13 04:05:06.000", 8, {s: f"{log}:{s + 1}" for s in range(8)})
+                            if not args else "No message of syslogtest was filed in the 1 seconds waited, in 41 files")
+                self.assertEqual(result.returncode, 2)
+                self.assertTrue(h.lines_of(result.stdout).decode().startswith(expected), result.stdout)
+
     @unittest.skipIf(h.WINE, "Wine runs as the user who owns its prefix")
     def test_names_what_it_cannot_read_and_reports_the_rest(self):
         os.chmod(self.folder, 0o755)
@@ -232,9 +278,7 @@ class CheckTest(unittest.TestCase):
         os.chmod(secret, 0o600)
         readable = self.write("readable", run_lines())
         missing = self.path("missing")
-        result = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                 *h.check_command(secret, readable, missing)],
-                                capture_output=True, timeout=h.RUN_TIMEOUT, env={"PATH": os.environ["PATH"]})
+        result = self.as_nobody(secret, readable, missing)
         self.assertChecked(result, 2, report("pc-alpha", "2026-12-13 04:05:06.000", 8,
                                              {s: f"{readable}:{s + 1}" for s in range(8)}),
                            f"syslogtest-check: cannot read '{secret}': Permission denied\n"

@@ -25,6 +25,9 @@ bool SameName(std::string_view a, std::string_view b) { return runtime::EqualsIg
 
 std::string Quoted(const std::string& path) { return "'" + Printable(path) + "'"; }
 
+constexpr const char* kSystemView =
+    "it shows the system's state, not stored files (proc, sysfs and the like)";
+
 // This machine's local time, as a stamp's milliseconds count: a sender's
 // stamp far ahead of it was not made by a clock that is right.
 std::int64_t NowInMilliseconds() {
@@ -127,9 +130,16 @@ void Checker::ReadFirst(Tracked& input) {
       input.open.reset();
       return;
     }
-    if (status.kind != files::FileKind::kRegular && status.kind != files::FileKind::kPipe) {
+    // A named fifo is read as a pipe; what a folder held must still be the
+    // regular file that was listed, not something put in its place since.
+    const bool regular = status.kind == files::FileKind::kRegular;
+    if (!regular && (status.kind != files::FileKind::kPipe || !input.name.named)) {
       throw files::FileError("it is not a regular file");
     }
+    if (!input.name.named && status.identity != input.name.listed) {
+      throw files::FileError("it changed while it was being read");
+    }
+    if (status.system_view) throw files::FileError(kSystemView);
     input.identity = status.identity;
     input.identified = true;
     if (status.kind == files::FileKind::kPipe && options_.wait_seconds) {

@@ -1,6 +1,7 @@
 #include "check/inputs.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "files/files.h"
 
@@ -8,16 +9,33 @@ namespace check {
 
 namespace {
 
-void Walk(const std::string& folder, std::vector<files::FileIdentity>& walked, std::vector<InputName>& found,
+constexpr const char* kSystemView =
+    "it shows the system's state, not stored files (proc, sysfs and the like)";
+
+// Lists folder, opened as what was found there (expected, where it was
+// met in a walk), and the folders below it. A folder that shows the
+// system's state is not entered below a named one.
+void Walk(const std::string& folder, const std::optional<files::FileIdentity>& expected,
+          std::vector<files::FileIdentity>& walked, std::vector<InputName>& found,
           const ListingError& error) {
-  std::vector<std::string> names;
+  files::Folder listed;
   try {
-    names = files::FolderEntries(folder);
+    listed = files::ReadFolder(folder, /*follow_link=*/!expected);
   } catch (const files::FileError& failure) {
     error(folder, failure.what());
     return;
   }
-  for (const std::string& name : names) {
+  if (expected && listed.status.identity != *expected) {
+    // Swapped, for a link or another folder, since it was listed.
+    error(folder, "it changed while it was being read");
+    return;
+  }
+  if (listed.status.system_view) {
+    if (!expected) error(folder, kSystemView);
+    return;
+  }
+  if (!expected) walked.push_back(listed.status.identity);
+  for (const std::string& name : listed.names) {
     const std::string path = files::JoinPath(folder, name);
     std::optional<files::FileStatus> status;
     try {
@@ -28,11 +46,11 @@ void Walk(const std::string& folder, std::vector<files::FileIdentity>& walked, s
     }
     if (!status) continue;  // gone meanwhile
     if (status->kind == files::FileKind::kRegular) {
-      found.push_back({path, false});
+      found.push_back({path, false, status->identity});
     } else if (status->kind == files::FileKind::kFolder &&
                std::find(walked.begin(), walked.end(), status->identity) == walked.end()) {
       walked.push_back(status->identity);
-      Walk(path, walked, found, error);
+      Walk(path, status->identity, walked, found, error);
     }
     // Links, pipes, devices and sockets below a folder are not read.
   }
@@ -43,12 +61,7 @@ void Walk(const std::string& folder, std::vector<files::FileIdentity>& walked, s
 std::vector<InputName> ListFolder(const std::string& folder, const ListingError& error) {
   std::vector<InputName> found;
   std::vector<files::FileIdentity> walked;
-  try {
-    if (const auto status = files::StatusAt(folder, /*follow_link=*/true)) walked.push_back(status->identity);
-  } catch (const files::FileError&) {
-    // Walking it says why.
-  }
-  Walk(folder, walked, found, error);
+  Walk(folder, std::nullopt, walked, found, error);
   return found;
 }
 
@@ -65,7 +78,7 @@ std::vector<InputName> ListInputs(const std::vector<std::string>& arguments, con
       const std::vector<InputName> below = ListFolder(argument, error);
       inputs.insert(inputs.end(), below.begin(), below.end());
     } else {
-      inputs.push_back({argument, true});
+      inputs.push_back({argument, true, {}});
     }
   }
   return inputs;

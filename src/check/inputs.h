@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "files/files.h"
+
 namespace check {
 
 struct InputName {
   std::string path;    // "-" for standard input
   bool named = false;  // given as an argument, so that a link there is followed
+  // Of a file found in a folder: what was listed, which is what must be
+  // opened.
+  files::FileIdentity listed;
 };
 
 // Called for what cannot be listed, with the system's reason.

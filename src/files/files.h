@@ -39,6 +39,15 @@ struct FileStatus {
   FileIdentity identity;
   // The permission bits (0777 at most); 0755 where the system has none.
   unsigned permissions = 0;
+  // On a file system that shows the system's state (proc, sysfs and the
+  // like) rather than holding stored files; known of an open file only.
+  bool system_view = false;
+};
+
+// A folder's names, as listed through the folder that was opened.
+struct Folder {
+  FileStatus status;               // of the folder opened
+  std::vector<std::string> names;  // without "." and "..", in byte order
 };
 
 // An open file, read from where the last read ended; closed when it goes.
@@ -77,8 +86,9 @@ class InputFile {
 // without, a link itself. Nothing where nothing stands there.
 std::optional<FileStatus> StatusAt(const std::string& path, bool follow_link);
 
-// The names in a folder, without "." and "..", in byte order.
-std::vector<std::string> FolderEntries(const std::string& path);
+// Opens the folder at path, a link there followed only where asked, and
+// lists it; anything but a folder is refused.
+Folder ReadFolder(const std::string& path, bool follow_link);
 
 // path and name joined with the system's separator.
 std::string JoinPath(const std::string& path, const std::string& name);

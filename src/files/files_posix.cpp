@@ -2,11 +2,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "files/files.h"
 #include "files/temporary_name.h"
@@ -34,6 +36,23 @@ FileStatus StatusOf(const struct stat& status) {
   result.identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
   result.permissions = status.st_mode & 0777U;
   return result;
+}
+
+// File systems that show the system's state as files, which may never end
+// or may wait for the kernel: proc, sysfs, devpts, debugfs, tracefs,
+// securityfs, cgroup, cgroup2, bpf, pstore, efivarfs, configfs, fusectl,
+// selinuxfs, mqueue, binfmt_misc and nsfs.
+constexpr unsigned long kSystemViews[] = {
+    0x9fa0,     0x62656572, 0x1cd1,     0x64626720, 0x74726163, 0x73636673,
+    0x27e0eb,   0x63677270, 0xcafe4a11, 0x6165676c, 0xde5e81e4, 0x62656570,
+    0x65735543, 0xf97cff8c, 0x19800202, 0x42494e4d, 0x6e736673,
+};
+
+bool ShowsTheSystem(int descriptor) {
+  struct statfs system {};
+  if (fstatfs(descriptor, &system) != 0) return false;  // then its reads tell
+  const auto type = static_cast<unsigned long>(system.f_type);
+  return std::find(std::begin(kSystemViews), std::end(kSystemViews), type) != std::end(kSystemViews);
 }
 
 // Where path's folder ends: the new file goes there, beside path.
@@ -86,7 +105,9 @@ void InputFile::Close() noexcept {
 FileStatus InputFile::Status() const {
   struct stat status {};
   if (fstat(Descriptor(handle_), &status) != 0) Fail(errno);
-  return StatusOf(status);
+  FileStatus result = StatusOf(status);
+  result.system_view = ShowsTheSystem(Descriptor(handle_));
+  return result;
 }
 
 // Not const: a read moves the file's position.
@@ -120,31 +141,39 @@ std::optional<FileStatus> StatusAt(const std::string& path, bool follow_link) {
   Fail(errno);
 }
 
-std::vector<std::string> FolderEntries(const std::string& path) {
-  // The folder is opened once and read through that descriptor, so that
-  // what is listed is the folder that was checked.
-  const int descriptor =
-      open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // NOLINT(cppcoreguidelines-pro-type-vararg)
-  if (descriptor < 0) Fail(errno);
+Folder ReadFolder(const std::string& path, bool follow_link) {
+  // Opened once, never waiting, and read through that descriptor, so
+  // that what is listed is the folder whose status is told.
+  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (follow_link ? 0 : O_NOFOLLOW);
+  const int descriptor = open(path.c_str(), flags);  // NOLINT(cppcoreguidelines-pro-type-vararg)
+  if (descriptor < 0) Fail(errno == ELOOP && !follow_link ? ENOTDIR : errno);
+  Folder listed;
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0) {
+    const int error = errno;
+    static_cast<void>(close(descriptor));
+    Fail(error);
+  }
+  listed.status = StatusOf(status);
+  listed.status.system_view = ShowsTheSystem(descriptor);
   DIR* folder = fdopendir(descriptor);
   if (folder == nullptr) {
     const int error = errno;
     static_cast<void>(close(descriptor));
     Fail(error);
   }
-  std::vector<std::string> names;
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(folder);  // NOLINT(concurrency-mt-unsafe): one thread reads it
     if (entry == nullptr) break;
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..") listed.names.emplace_back(name);
   }
   const int error = errno;
   static_cast<void>(closedir(folder));
   if (error != 0) Fail(error);
-  std::sort(names.begin(), names.end());
-  return names;
+  std::sort(listed.names.begin(), listed.names.end());
+  return listed;
 }
 
 std::string JoinPath(const std::string& path, const std::string& name) {

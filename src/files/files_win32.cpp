@@ -168,21 +168,41 @@ std::optional<FileStatus> StatusAt(const std::string& path, bool follow_link) {
   }
 }
 
-std::vector<std::string> FolderEntries(const std::string& path) {
+Folder ReadFolder(const std::string& path, bool follow_link) {
+  const HANDLE handle = OpenExisting(path, 0, follow_link);
+  if (handle == INVALID_HANDLE_VALUE) Fail(GetLastError());
+  Folder listed;
+  try {
+    listed.status = StatusOf(handle);
+  } catch (...) {
+    CloseHandle(handle);
+    throw;
+  }
+  if (listed.status.kind != FileKind::kFolder) {
+    CloseHandle(handle);
+    Fail(ERROR_DIRECTORY);
+  }
   WIN32_FIND_DATAW entry{};
   const HANDLE search = FindFirstFileW(Wide(JoinPath(path, "*")).c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) Fail(GetLastError());
-  std::vector<std::string> names;
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    Fail(error);
+  }
   DWORD error = 0;
   while (error == 0) {
     const std::wstring_view name = entry.cFileName;
-    if (name != L"." && name != L"..") names.push_back(Narrow(entry.cFileName));
+    if (name != L"." && name != L"..") listed.names.push_back(Narrow(entry.cFileName));
     if (FindNextFileW(search, &entry) == 0) error = GetLastError();
   }
   FindClose(search);
+  CloseHandle(handle);
   if (error != ERROR_NO_MORE_FILES) Fail(error);
-  std::sort(names.begin(), names.end());
-  return names;
+  // Listed by its name: what stands there now must still be what was opened.
+  const std::optional<FileStatus> now = StatusAt(path, follow_link);
+  if (!now || now->identity != listed.status.identity) Fail(ERROR_DIRECTORY);
+  std::sort(listed.names.begin(), listed.names.end());
+  return listed;
 }
 
 std::string JoinPath(const std::string& path, const std::string& name) {

@@ -225,6 +225,71 @@ class CheckTest(unittest.TestCase):
         self.assertChecked(h.check(logs), 0, report("pc-alpha", "2026-12-13 04:05:06.000", 8,
                                                     {s: f"{a}:{s + 1}" if s < 4 else f"{b}:{s - 3}" for s in range(8)}))
 
+    @unittest.skipIf(h.WINE, "Windows has no such file systems")
+    def test_refuses_what_shows_the_systems_state_and_does_not_enter_it(self):
+        """proc, sysfs and the like may never end or wait for the kernel:
+        named, they are refused with the reason; below a folder named, they
+        are not entered, and the rest is read."""
+        view = "it shows the system's state, not stored files (proc, sysfs and the like)"
+        for named in ("/proc/self", "/proc/self/status", "/sys/kernel"):
+            with self.subTest(named=named):
+                result = h.check(named, timeout=10)
+                self.assertEqual((result.returncode, result.stderr.decode()),
+                                 (2, f"syslogtest-check: cannot read '{named}': {view}\n"))
+        log = self.write("logs/syslog", run_lines())
+        os.makedirs(self.path("logs", "proc"))
+        result = subprocess.run(
+            ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+             'mount -t proc proc "$0/proc" && exec "$@"', self.path("logs"),
+             *h.check_command(self.path("logs"))],
+            capture_output=True, timeout=30, env={"PATH": os.environ["PATH"]})
+        self.assertChecked(result, 0, report("pc-alpha", "2026-12-13 04:05:06.000", 8,
+                                             {s: f"{log}:{s + 1}" for s in range(8)}))
+
+    @unittest.skipIf(h.WINE or h.EMULATOR or not shutil.which("strace"),
+                     "strace holds the tool's own calls only where it runs natively")
+    def test_reads_nothing_put_in_the_place_of_what_it_listed(self):
+        """strace holds the opening of a listed entry for three seconds,
+        while another user of the folder swaps it: a file for a fifo whose
+        writer never writes, a subfolder for a link to a folder only root
+        may enter. The check neither waits for good nor reads what the
+        link leads to: it names the entry, and reads the rest."""
+        secret = self.write("secret/x.log", run_lines("secret-host"))
+        os.chmod(os.path.dirname(secret), 0o700)
+        log = self.write("logs/syslog", run_lines())
+        for swapped in ("logs/a.log", "logs/sub"):
+            with self.subTest(swapped=swapped):
+                if swapped == "logs/a.log":
+                    self.write(swapped, run_lines("pc-bravo"))
+                else:
+                    self.write("logs/sub/x.log", run_lines("pc-bravo"))
+                target = self.path(swapped)
+                check = subprocess.Popen(
+                    ["strace", "-qq", "-o", os.devnull, "-P", target, "-e", "trace=openat",
+                     "-e", "inject=openat:delay_enter=3000000:when=1", *h.check_command(self.path("logs"))],
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, env={"PATH": os.environ["PATH"]})
+                time.sleep(1.0)
+                os.rename(target, target + ".old")
+                writer = None
+                if swapped == "logs/a.log":
+                    os.mkfifo(target)
+                    writer = os.open(target, os.O_RDWR)  # holds the fifo open, writing nothing
+                else:
+                    os.symlink(os.path.dirname(secret), target)
+                try:
+                    stdout, stderr = check.communicate(timeout=30)
+                finally:
+                    if writer is not None:
+                        os.close(writer)
+                reason = "it is not a regular file" if swapped == "logs/a.log" else "Not a directory"
+                self.assertEqual((check.returncode, stderr.decode()),
+                                 (2, f"syslogtest-check: cannot read '{target}': {reason}\n"))
+                self.assertNotIn(b"secret-host", stdout)
+                self.assertNotIn(b"pc-bravo", stdout)
+                self.assertIn(f"{log}:1".encode(), stdout)
+                os.unlink(target)
+                shutil.rmtree(target + ".old") if os.path.isdir(target + ".old") else os.unlink(target + ".old")
+
     def as_nobody(self, *args, timeout=h.RUN_TIMEOUT):
         """The check run as nobody, from a copy of it in the test's own
         folder: the build folder may lie below one that only root enters,

@@ -41,6 +41,7 @@ Checker::Checker(Options options, Progress& progress)
     : options_(std::move(options)),
       progress_(progress),
       log_(options_.every_run, NowInMilliseconds()),
+      open_budget_(files::OpenFileBudget()),
       scanner_(
           [this](std::uint64_t line, std::string_view text) { Found(current_file_, false, line, text); }) {}
 
@@ -71,6 +72,11 @@ void Checker::Track(const InputName& name) {
 void Checker::Scan(InputStream& stream, LineScanner& scanner) {
   std::uint64_t counted = stream.FileBytes();
   for (;;) {
+    // Between any two blocks of however large a file, the wait's end holds.
+    if (deadline_ && std::chrono::steady_clock::now() >= *deadline_) {
+      time_up_ = true;
+      break;
+    }
     char* space = scanner.Space();  // first: it makes the room SpaceSize() tells
     const std::size_t got = stream.Read(space, scanner.SpaceSize());
     if (got == 0) break;
@@ -102,6 +108,8 @@ void Checker::Guarded(Tracked& input, const std::function<void()>& read) {
   input.pipe_scanner.reset();
   input.pipe.reset();
   input.open.reset();
+  if (input.kept) --kept_open_;
+  input.kept = false;
   // Told once, and again only when the reason changes.
   if (problem != input.problem) Problem(problem);
   input.problem = problem;
@@ -154,9 +162,15 @@ void Checker::ReadFirst(Tracked& input) {
       return;
     }
     ReadFile(input);
-    // Only a plain file that may grow is kept open, while waiting.
+    // Only a plain file that may grow is kept open, while waiting, and only
+    // as many as the descriptors allow: the others are opened at each look.
     if (status.kind == files::FileKind::kPipe) input.done = true;
-    if (input.done || !options_.wait_seconds) input.open.reset();
+    if (input.done || !options_.wait_seconds || kept_open_ >= open_budget_) {
+      input.open.reset();
+    } else {
+      input.kept = true;
+      ++kept_open_;
+    }
   });
 }
 
@@ -236,7 +250,22 @@ void Checker::Look() {
       ReadFirst(input);
       continue;
     }
+    if (time_up_) break;
     Guarded(input, [this, &input] {
+      const bool reopened = !input.open;
+      if (reopened) {
+        // Not kept open: found again by its name, as what it was, or as
+        // the file that took its place since the last look.
+        const std::optional<files::FileStatus> at_path = files::StatusAt(input.name.path, input.name.named);
+        if (!at_path || at_path->kind != files::FileKind::kRegular) return;
+        input.open = files::InputFile(input.name.path, input.name.named);
+        const files::FileStatus opened = input.open->Status();
+        if (opened.kind != files::FileKind::kRegular) throw files::FileError("it is not a regular file");
+        if (opened.identity != input.identity) {
+          input.identity = opened.identity;
+          input.offset = input.line_ends = 0;
+        }
+      }
       const files::FileStatus now = input.open->Status();
       if (now.size < input.offset) {  // cut back where it stands, as copytruncate does
         input.offset = input.line_ends = 0;
@@ -252,6 +281,7 @@ void Checker::Look() {
         input.offset = input.line_ends = 0;
         ReadFile(input);
       }
+      if (reopened) input.open.reset();
     });
   }
 }
@@ -270,19 +300,25 @@ std::string Checker::Searched() const {
 }
 
 int Checker::Check(std::FILE* out) {
+  // The wait bounds the whole run, its first reading too.
+  if (options_.wait_seconds) {
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(*options_.wait_seconds);
+  }
   for (const InputName& name :
        ListInputs(options_.inputs, [this](const std::string&path, const std::string&reason) {
          Problem("cannot read " + Quoted(path) + ": " + reason);
        })) {
     Track(name);
   }
-  for (Tracked& input : inputs_) ReadFirst(input);
+  for (Tracked& input : inputs_) {
+    if (time_up_) break;
+    ReadFirst(input);
+  }
 
   if (options_.wait_seconds) {
     waiting_ = true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(*options_.wait_seconds);
-    while (!AllArrivedWhileWaiting()) {
-      const auto left = deadline - std::chrono::steady_clock::now();
+    while (!time_up_ && !AllArrivedWhileWaiting()) {
+      const auto left = *deadline_ - std::chrono::steady_clock::now();
       if (left <= std::chrono::steady_clock::duration::zero()) break;
       progress_.Waiting(
           std::chrono::duration_cast<std::chrono::seconds>(left + std::chrono::milliseconds(999)));
@@ -294,6 +330,7 @@ int Checker::Check(std::FILE* out) {
     }
   }
   progress_.Clear();
+  if (time_up_) Problem("the time waited was up before every file was read to its end");
 
   const std::vector<Run> runs = log_.Runs(options_.every_run, waiting_);
   std::string report;

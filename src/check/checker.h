@@ -2,6 +2,7 @@
 // what it prints, and its exit status.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -55,6 +56,7 @@ class Checker {
     bool missing = false;         // named, and not there yet
     bool done = false;            // not to be read again: compressed, or a pipe that ended
     bool unopened = false;        // could not be opened: tried again while waiting
+    bool kept = false;            // kept open while waiting
     std::string problem;          // what was last told of it
     // A pipe's own, as it is read a little at a time.
     std::unique_ptr<InputStream> pipe;
@@ -86,7 +88,11 @@ class Checker {
   std::vector<std::string> file_names_;
   std::vector<Tracked> inputs_;
   std::size_t current_file_ = 0;
-  bool waiting_ = false;  // past the first reading
+  bool waiting_ = false;                                           // past the first reading
+  std::optional<std::chrono::steady_clock::time_point> deadline_;  // of the wait
+  bool time_up_ = false;
+  std::size_t open_budget_;  // files kept open while waiting, at most
+  std::size_t kept_open_ = 0;
   bool troubled_ = false;
   std::uint64_t bytes_ = 0;
   LineScanner scanner_;

@@ -93,6 +93,10 @@ Folder ReadFolder(const std::string& path, bool follow_link);
 // path and name joined with the system's separator.
 std::string JoinPath(const std::string& path, const std::string& name);
 
+// How many files a tool may keep open at once, leaving the rest of what
+// the system allows it to files it opens for a moment.
+std::size_t OpenFileBudget();
+
 // The permission bits that new files are denied (the umask); 0 where the
 // system has none.
 unsigned CreationMask();

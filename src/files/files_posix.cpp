@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -174,6 +175,12 @@ Folder ReadFolder(const std::string& path, bool follow_link) {
   if (error != 0) Fail(error);
   std::sort(listed.names.begin(), listed.names.end());
   return listed;
+}
+
+std::size_t OpenFileBudget() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1024;
+  return static_cast<std::size_t>(limit.rlim_cur / 2);
 }
 
 std::string JoinPath(const std::string& path, const std::string& name) {

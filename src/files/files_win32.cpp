@@ -205,6 +205,9 @@ Folder ReadFolder(const std::string& path, bool follow_link) {
   return listed;
 }
 
+// Windows sets no small limit on a process's handles.
+std::size_t OpenFileBudget() { return 8192; }
+
 std::string JoinPath(const std::string& path, const std::string& name) {
   if (!path.empty() && std::string_view("\\/:").find(path.back()) != std::string_view::npos)
     return path + name;

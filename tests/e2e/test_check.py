@@ -321,7 +321,8 @@ class CheckTest(unittest.TestCase):
         import resource
         for i in range(40):
             self.write(f"logs/rotated-{i:02}.gz", b"\x1f\x8b\x08\x00" + b"\xff" * 32)
-        log = self.write("logs/syslog", run_lines())
+        self.write("logs/syslog", run_lines())
+        log = SEPARATOR.join([self.path("logs"), "syslog"])
         for args in ([], ["--wait", "1"]):
             with self.subTest(args=args):
                 result = subprocess.run(h.check_command(*args, self.path("logs")), capture_output=True,
@@ -557,6 +558,41 @@ class WaitTest(unittest.TestCase):
         self.assertEqual((process.returncode, stderr), (0, b""))
         self.assertEqual(stdout.decode(), report("pc-alpha", "2026-12-13 04:05:06.500", 8,
                                                  {s: f"{self.log}:{s + 11}" for s in range(8)}))
+
+    def test_keeps_its_time_however_large_a_file(self):
+        """A sparse file of a terabyte, no disk used: reading it whole would
+        take many minutes; the wait's end holds between any two blocks."""
+        huge = os.path.join(self.folder, "huge")
+        with open(huge, "wb") as f:
+            f.truncate(1 << 40)
+        started = time.monotonic()
+        process = self.start("--wait", "2", self.folder)
+        stdout, stderr = map(h.lines_of, process.communicate(timeout=60))
+        self.assertLess(time.monotonic() - started, 15)
+        self.assertEqual((process.returncode, stderr),
+                         (2, b"syslogtest-check: the time waited was up before every file was read to its end\n"))
+        self.assertTrue(stdout.startswith(b"No message of syslogtest was filed in the 2 seconds waited"), stdout)
+
+    @unittest.skipIf(h.WINE, "Windows sets no such limit, and Wine needs descriptors of its own")
+    def test_follows_more_files_than_it_may_hold_open(self):
+        """Three hundred files under a limit of 64 descriptors: those it
+        cannot keep open it opens at each look, and a run filed in the last
+        of them while it waits is found."""
+        import resource
+        logs = [os.path.join(self.folder, f"host-{i:03}.log") for i in range(300)]
+        for path in logs:
+            with open(path, "wb") as f:
+                f.write(b"an ordinary line\n")
+        process = subprocess.Popen(h.check_command("--wait", "30", self.folder), stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                   env={"PATH": os.environ["PATH"], **h.wine_environment()},
+                                   preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (64, 64)))
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        self.file_later(lambda: self.append(run_lines(millisecond=500), logs[-1]), 1.5)
+        stdout, stderr = map(h.lines_of, process.communicate(timeout=60))
+        self.assertEqual((process.returncode, stderr), (0, b""))
+        self.assertEqual(stdout.decode(), report("pc-alpha", "2026-12-13 04:05:06.500", 8,
+                                                 {s: f"{logs[-1]}:{s + 2}" for s in range(8)}))
 
     def test_follows_a_log_that_is_rotated_and_a_file_new_in_a_folder(self):
         process = self.start("--wait", "30", self.folder)

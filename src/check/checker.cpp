@@ -71,9 +71,9 @@ void Checker::Track(const InputName& name) {
 
 void Checker::Scan(InputStream& stream, LineScanner& scanner) {
   std::uint64_t counted = stream.FileBytes();
-  for (;;) {
+  for (bool first = true;; first = false) {
     // Between any two blocks of however large a file, the wait's end holds.
-    if (deadline_ && std::chrono::steady_clock::now() >= *deadline_) {
+    if (!first && deadline_ && std::chrono::steady_clock::now() >= *deadline_) {
       time_up_ = true;
       break;
     }
@@ -331,19 +331,29 @@ int Checker::Check(std::FILE* out) {
   }
   progress_.Clear();
   if (time_up_) Problem("the time waited was up before every file was read to its end");
+  if (log_.MachinesBeyondLimit() > 0) {
+    Problem("messages came from more than " + std::to_string(MessageLog::kMostMachines) + " machines: the " +
+            std::to_string(log_.MachinesBeyondLimit()) + " lines of those met after the first " +
+            std::to_string(MessageLog::kMostMachines) + " were not kept, and are not reported");
+  }
 
   const std::vector<Run> runs = log_.Runs(options_.every_run, waiting_);
-  std::string report;
-  for (const Run& run : runs) report += (report.empty() ? "" : "\n") + RunReport(run, file_names_);
+  // Written run by run, so that a report of many machines is never held
+  // whole in memory.
+  bool written = true;
+  const auto write = [&](const std::string& text) {
+    written = written && std::fputs(text.c_str(), out) >= 0;
+  };
+  for (std::size_t i = 0; i < runs.size() && written; ++i)
+    write((i == 0 ? "" : "\n") + RunReport(runs[i], file_names_));
   if (runs.empty()) {
     const std::string from = options_.from.empty() ? "" : " from " + Printable(options_.from);
-    report = waiting_
-                 ? "No message of syslogtest" + from + " was filed in the " +
-                       std::to_string(*options_.wait_seconds) + " seconds waited, in " + Searched() + "\n"
-                 : "No message of syslogtest" + from + " was found in " + Searched() + "\n";
+    write(waiting_ ? "No message of syslogtest" + from + " was filed in the " +
+                         std::to_string(*options_.wait_seconds) + " seconds waited, in " + Searched() + "\n"
+                   : "No message of syslogtest" + from + " was found in " + Searched() + "\n");
   }
-  for (const AheadOfClock& ahead : log_.AheadOfTheClock()) report += AheadReport(ahead);
-  if (std::fputs(report.c_str(), out) < 0 || std::fflush(out) != 0) {
+  for (const AheadOfClock& ahead : log_.AheadOfTheClock()) write(AheadReport(ahead));
+  if (!written || std::fflush(out) != 0) {
     Problem(std::string("cannot write the report: ") + std::strerror(errno));
     return kTrouble;
   }

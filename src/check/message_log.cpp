@@ -20,42 +20,38 @@ const SentAt& Run::Began() const {
 void MessageLog::Add(const Sighting& sighting, std::size_t file, std::uint64_t line, bool while_waiting) {
   const std::int64_t at = sighting.sent_at.Milliseconds();
   if (at > now_ + kFurthestAhead) {
+    if (ahead_.size() >= kMostMachines && ahead_.count(sighting.sender) == 0) {
+      ++machines_beyond_limit_;
+      return;
+    }
     AheadOfClock& ahead = ahead_[sighting.sender];
     if (ahead.messages++ == 0 || at > ahead.newest.Milliseconds()) ahead.newest = sighting.sent_at;
     ahead.sender = sighting.sender;
     return;
   }
-  Sender& sender = senders_[sighting.sender];
-  std::optional<std::int64_t>& newest = while_waiting ? sender.newest_while_waiting : sender.newest;
-  if (!keep_every_run_ && newest) {
-    // Too old for the newest run; and a newer message makes older ones so.
-    if (at < *newest - kNewestRunReach) {
-      ++sender.left_out;
+  auto place = senders_.find(sighting.sender);
+  if (place == senders_.end()) {
+    if (senders_.size() >= kMostMachines) {
+      ++machines_beyond_limit_;
       return;
     }
-    if (at > *newest) {
-      const auto end = sender.messages.lower_bound({at - kNewestRunReach, -1});
-      for (auto old = sender.messages.begin(); old != end;) {
-        // Only a message filed while waiting makes those before the wait
-        // too old, not the other way round.
-        if (!while_waiting && old->second.filed_while_waiting) {
-          ++old;
-          continue;
-        }
-        ++sender.left_out;
-        old = sender.messages.erase(old);
-      }
-    }
+    place = senders_.try_emplace(sighting.sender).first;
   }
-  newest = newest ? std::max(*newest, at) : at;
-
-  auto [found, added] = sender.messages.try_emplace({at, sighting.severity});
-  Message& message = found->second;
-  if (added) {
+  Sender& sender = place->second;
+  const std::pair<std::int64_t, int> key{at, sighting.severity};
+  auto found = sender.messages.find(key);
+  if (found == sender.messages.end()) {
+    if (!keep_every_run_ && !MakeRoom(sender, key, while_waiting)) {
+      ++sender.left_out;  // older than every message kept of its kind
+      return;
+    }
+    found = sender.messages.try_emplace(key).first;
+    Message& message = found->second;
     message.sent_at = sighting.sent_at;
     message.severity = sighting.severity;
     message.filed_while_waiting = while_waiting;
   }
+  Message& message = found->second;
   auto filing = std::find_if(message.filings.begin(), message.filings.end(),
                              [file](const Filing& f) { return f.file == file; });
   if (filing == message.filings.end()) {
@@ -68,13 +64,32 @@ void MessageLog::Add(const Sighting& sighting, std::size_t file, std::uint64_t l
       filing->classification = sighting.classification;
     return;
   }
+  if (filing->times < Filing::kLinesKept) filing->first_lines[static_cast<std::size_t>(filing->times)] = line;
   ++filing->times;
   filing->last_line = line;
-  if (filing->lines.size() < Filing::kLinesKept) filing->lines.push_back(line);
+}
+
+// The newest run is the last few of a sender's messages in the order of
+// time, and the one before them tells where it begins: so the newest
+// kKeptOfAKind of the messages read before the wait, and of those filed
+// while waiting, are all it needs, whatever the input.
+bool MessageLog::MakeRoom(Sender& sender, const std::pair<std::int64_t, int>& key, bool while_waiting) {
+  auto oldest = sender.messages.end();
+  std::size_t of_its_kind = 0;
+  for (auto it = sender.messages.begin(); it != sender.messages.end(); ++it) {
+    if (it->second.filed_while_waiting != while_waiting) continue;
+    if (of_its_kind++ == 0) oldest = it;
+  }
+  if (of_its_kind < kKeptOfAKind) return true;
+  if (key < oldest->first) return false;
+  for (const Filing& filing : oldest->second.filings) sender.left_out += filing.times;
+  sender.messages.erase(oldest);
+  return true;
 }
 
 std::vector<Run> MessageLog::Runs(bool every_run, bool only_filed_while_waiting) const {
   std::vector<Run> runs;
+  runs.reserve(senders_.size());
   for (const auto& [name, sender] : senders_) {
     std::vector<Run> of_sender;
     bool filed_while_waiting = false;
@@ -94,7 +109,12 @@ std::vector<Run> MessageLog::Runs(bool every_run, bool only_filed_while_waiting)
     if (!of_sender.empty() && only_filed_while_waiting && !filed_while_waiting) of_sender.pop_back();
     if (!every_run && !of_sender.empty()) {
       std::uint64_t older = sender.left_out;
-      for (auto run = of_sender.begin(); run + 1 < of_sender.end(); ++run) older += run->Arrived();
+      for (auto run = of_sender.begin(); run + 1 < of_sender.end(); ++run) {
+        for (const Message* message : run->by_severity) {
+          if (message == nullptr) continue;
+          for (const Filing& filing : message->filings) older += filing.times;
+        }
+      }
       of_sender.erase(of_sender.begin(), of_sender.end() - 1);
       of_sender.back().older_left_out = only_filed_while_waiting ? 0 : older;
     }

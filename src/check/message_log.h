@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,13 +16,17 @@ namespace check {
 
 // Where one file holds a message.
 struct Filing {
-  std::size_t file = 0;              // its name's index
-  std::uint64_t times = 0;           // how many of its lines hold the message
-  std::vector<std::uint64_t> lines;  // the first few of them
+  static constexpr std::size_t kLinesKept = 4;
+
+  std::size_t file = 0;     // its name's index
+  std::uint64_t times = 0;  // how many of its lines hold the message
+  // The first few of them: within the message, so that a machine costs
+  // little memory.
+  std::array<std::uint64_t, kLinesKept> first_lines{};
   std::uint64_t last_line = 0;
   Classification classification;  // as the first of them shows it
 
-  static constexpr std::size_t kLinesKept = 4;
+  std::size_t LinesKept() const { return times < kLinesKept ? static_cast<std::size_t>(times) : kLinesKept; }
 };
 
 struct Message {
@@ -36,7 +39,7 @@ struct Message {
 struct Run {
   std::string sender;
   std::array<const Message*, 8> by_severity{};  // null where it did not arrive
-  // Messages of the sender's older runs that are not reported with it.
+  // Lines of the sender's older runs that are not reported with it.
   std::uint64_t older_left_out = 0;
 
   int Arrived() const;
@@ -72,10 +75,16 @@ class MessageLog {
   // What was set apart, senders in the order of their names.
   std::vector<AheadOfClock> AheadOfTheClock() const;
 
-  // The span a sender's newest run may begin before its newest message:
-  // seven gaps of up to a minute, and the minute before it that tells
-  // where it begins.
-  static constexpr std::int64_t kNewestRunReach = std::int64_t{8} * 60 * 1000;
+  // Lines of machines met after kMostMachines others, which are not kept.
+  std::uint64_t MachinesBeyondLimit() const { return machines_beyond_limit_; }
+
+  // How many machines are told apart at once; past it, memory would grow
+  // with whoever sends, so their messages are not kept.
+  static constexpr std::size_t kMostMachines = 100000;
+  // Per machine, of the messages read before the wait and of those filed
+  // while waiting: the newest run's eight, and the one before it.
+  static constexpr std::size_t kKeptOfAKind = 9;
+
   static constexpr std::int64_t kLongestGap = std::int64_t{60} * 1000;
   // The furthest a sender's local time may be ahead of the check's: from
   // UTC-12 to UTC+14.
@@ -83,19 +92,21 @@ class MessageLog {
 
  private:
   struct Sender {
-    // The newest stamp of the messages read before the wait began, and of
-    // those filed while waiting: the first never make the second too old.
-    std::optional<std::int64_t> newest;
-    std::optional<std::int64_t> newest_while_waiting;
-    // By time, then severity.
+    // By time, then severity. Those read before the wait are kept apart
+    // from those filed while waiting, so the first never crowd out the
+    // second.
     std::map<std::pair<std::int64_t, int>, Message> messages;
-    std::uint64_t left_out = 0;  // messages of older runs not kept
+    std::uint64_t left_out = 0;  // lines of older runs not kept
   };
+
+  // Whether a new message at key of its kind is kept, making room for it.
+  static bool MakeRoom(Sender& sender, const std::pair<std::int64_t, int>& key, bool while_waiting);
 
   bool keep_every_run_;
   std::int64_t now_;
   std::map<std::string, Sender> senders_;
   std::map<std::string, AheadOfClock> ahead_;
+  std::uint64_t machines_beyond_limit_ = 0;
 };
 
 }  // namespace check

@@ -17,9 +17,9 @@ std::string Padded(std::string text, std::size_t width) {
 // classified it otherwise.
 std::string Place(const Filing& filing, int severity, const std::vector<std::string>& file_names) {
   std::string place = Printable(file_names[filing.file]);
-  for (std::size_t i = 0; i < filing.lines.size(); ++i)
-    place += (i == 0 ? ":" : ",") + std::to_string(filing.lines[i]);
-  if (filing.times > filing.lines.size()) place += ",...";
+  for (std::size_t i = 0; i < filing.LinesKept(); ++i)
+    place += (i == 0 ? ":" : ",") + std::to_string(filing.first_lines[i]);
+  if (filing.times > filing.LinesKept()) place += ",...";
   const Classification& shown = filing.classification;
   if (shown.Shown()) {
     place += " " + Printable(shown.shown);
@@ -57,8 +57,8 @@ std::string RunReport(const Run& run, const std::vector<std::string>& file_names
     report += row + "\n";
   }
   if (run.older_left_out > 0) {
-    report += "  and " + std::to_string(run.older_left_out) + " message" +
-              (run.older_left_out == 1 ? "" : "s") + " of older runs, not shown: --all shows every run\n";
+    report += "  and " + std::to_string(run.older_left_out) + " line" + (run.older_left_out == 1 ? "" : "s") +
+              " of older runs, not shown: --all shows every run\n";
   }
   return report;
 }

@@ -84,7 +84,7 @@ class CheckTest(unittest.TestCase):
                          + run_lines(millisecond=100))
         self.assertChecked(h.check(log), 1,
                            report("pc-alpha", "2026-12-13 04:05:06.100", 8, {s: f"{log}:{13 + s}" for s in range(8)})
-                           + "  and 8 messages of older runs, not shown: --all shows every run\n"
+                           + "  and 8 lines of older runs, not shown: --all shows every run\n"
                            + "\n" + report("pc-bravo", "2026-12-13 04:05:06.000", 4,
                                            {s: f"{log}:{9 + s}" for s in range(4)}))
         every = h.check("--all", log)
@@ -108,7 +108,7 @@ class CheckTest(unittest.TestCase):
         self.assertChecked(h.check(log), 1,
                            report("pc-alpha", "2026-12-13 04:05:06.000", 7,
                                   {s: f"{log}:{9 + s - (s > 5)}" for s in range(8) if s != 5})
-                           + "  and 8 messages of older runs, not shown: --all shows every run\n"
+                           + "  and 8 lines of older runs, not shown: --all shows every run\n"
                            + "pc-alpha: 8 messages stamped more than 26 hours ahead of this machine's clock, the "
                              "newest 2099-12-31 04:05:06.007, set apart: a clock that is wrong, or messages forged\n")
         every = h.check("--all", log)
@@ -206,6 +206,37 @@ class CheckTest(unittest.TestCase):
                 self.assertRegex(result.stderr.decode(), f"\\Asyslogtest-check: '{re.escape(folder)}/syslog"
                                  f"{re.escape(shown)}\\.gz' is damaged: ")
                 os.unlink(path + b".gz")
+
+    @unittest.skipIf(h.WINE or h.EMULATOR, "an emulator's or Wine's own memory is not the check's")
+    def test_keeps_its_memory_bounded_whatever_floods_it(self):
+        """Floods that anyone who can send a datagram can file: 300,000
+        machines' names, one message each, and one machine's 500,000
+        stamps within nine minutes. The check tells 100,000 machines apart
+        and says that the rest were not kept (status 2), and keeps of each
+        machine its newest run and the message before it: its peak memory
+        stays under 64 MiB."""
+        names = self.path("names")
+        with open(names, "wb") as f:
+            for i in range(300_000):
+                f.write(b"SYSLOG test message m%06d at 13/12/26 04:05:06.000 severity=0, Facility=0\n" % i)
+        stamps = self.path("stamps")
+        with open(stamps, "wb") as f:
+            for i in range(500_000):
+                f.write(b"SYSLOG test message flood at 13/12/26 04:%02d:%02d.%03d severity=%d, Facility=0\n"
+                        % (i // 60_000, i // 1000 % 60, i % 1000, i % 8))
+        for path, status, stderr in [
+            (names, 2, "syslogtest-check: messages came from more than 100000 machines: the 200000 lines of "
+                       "those met after the first 100000 were not kept, and are not reported\n"),
+            (stamps, 0, "")]:
+            with self.subTest(flood=os.path.basename(path)):
+                started = time.monotonic()
+                result = subprocess.run(["/usr/bin/time", "-f", "%M", *h.check_command(path)], capture_output=True,
+                                        timeout=120, env={"PATH": os.environ["PATH"]})
+                self.assertEqual(result.returncode, status, result.stderr[-300:])
+                *told, peak = result.stderr.decode().splitlines()
+                self.assertEqual("".join(line + "\n" for line in told if "exited with" not in line), stderr)
+                self.assertLess(int(peak), 64 * 1024, f"peak RSS {peak} KiB")
+                self.assertLess(time.monotonic() - started, 60)
 
     def test_reads_standard_input(self):
         result = h.check("-", input=b"noise\n" + run_lines())

@@ -279,9 +279,13 @@ TEST(MessageLog, KeepsOnlyWhatTheNewestRunMayHoldUnlessAskedForEveryRun) {
   for (int s = 0; s < 8; ++s) log.Add(Sent("a", 20, 0, 0, s), 0, 2, false);
   // An old message met later, in another file: too old to matter.
   log.Add(Sent("a", 0, 0, 0, 3), 1, 1, false);
+  // The newest run's eight, and the one before them, which tells where it
+  // begins, are all that is kept.
   const std::vector<check::Run> runs = log.Runs(true, false);
-  EXPECT_EQ(Summary(runs), "a@00.000:01234567 ");
-  EXPECT_EQ(runs[0].by_severity[3]->filings.size(), 1U);
+  EXPECT_EQ(Summary(runs), "a@00.000:-------7 a@00.000:01234567 ");
+  EXPECT_EQ(runs[1].by_severity[3]->filings.size(), 1U);
+  EXPECT_EQ(log.Runs(false, false)[0].older_left_out,
+            9U);  // the old run's eight lines, and the one met later
 }
 
 TEST(MessageLog, CountsAMessageFiledTwiceInAFileAndOnceInEachOther) {
@@ -293,7 +297,9 @@ TEST(MessageLog, CountsAMessageFiledTwiceInAFileAndOnceInEachOther) {
   const check::Message& message = *log.Runs(false, false)[0].by_severity[3];
   ASSERT_EQ(message.filings.size(), 2U);
   EXPECT_EQ(message.filings[0].times, 2U);
-  EXPECT_EQ(message.filings[0].lines, (std::vector<std::uint64_t>{10, 12}));
+  EXPECT_EQ(message.filings[0].LinesKept(), 2U);
+  EXPECT_EQ(message.filings[0].first_lines[0], 10U);
+  EXPECT_EQ(message.filings[0].first_lines[1], 12U);
   EXPECT_EQ(message.filings[1].times, 1U);
 }
 

@@ -275,7 +275,18 @@ void Checker::Look() {
       const std::optional<files::FileStatus> at_path = files::StatusAt(input.name.path, input.name.named);
       if (!input.done && at_path && at_path->kind == files::FileKind::kRegular &&
           at_path->identity != input.identity) {
-        // Rotated: what was written to the old file is read; now the new one.
+        // Rotated: what was written to the old file is read; now the new
+        // one, unless a folder's listing already took it up.
+        const auto taken = [&at_path](const Tracked& other) {
+          return other.identified && other.identity == at_path->identity;
+        };
+        if (std::any_of(inputs_.begin(), inputs_.end(), taken)) {
+          input.done = true;
+          input.open.reset();
+          if (input.kept) --kept_open_;
+          input.kept = false;
+          return;
+        }
         input.open = files::InputFile(input.name.path, input.name.named);
         input.identity = input.open->Status().identity;
         input.offset = input.line_ends = 0;

@@ -238,6 +238,83 @@ class CheckTest(unittest.TestCase):
                 self.assertLess(int(peak), 64 * 1024, f"peak RSS {peak} KiB")
                 self.assertLess(time.monotonic() - started, 60)
 
+    def test_pins_what_users_rely_on(self):
+        """Behaviours each a user relies on, each broken once to see this
+        fail: (sent as ...) where only the severity differs; --all keeps a
+        run long before the newest; a message across the boundary of two
+        pieces of a line longer than the read buffer; a gzip file larger
+        than the inflater's buffer, and zero bytes after its last member;
+        a folder's files read in the order of their names; a link named as
+        an argument leads to its folder."""
+        level = SEVERITIES
+        alert = self.write("alert", b"".join(
+            b"Dec 13 04:05:06 host kern.alert: " + line for line in run_lines(front="").splitlines(True)))
+        result = h.check(alert)
+        rows = result.stdout.decode().splitlines()[1:]
+        for s in range(8):
+            shown = f"{alert}:{s + 1} kern.alert" + ("" if s == 1 else f" (sent as kern.{level[s]})")
+            self.assertEqual(rows[s], f"  {s} {level[s]:<8} {'arrived':<16} {shown}")
+
+        apart = self.write("apart", run_lines(time_of_day="03:05:06") + run_lines(time_of_day="04:05:06"))
+        self.assertEqual(re.findall(rb"^\S+ at .*$", h.check("--all", apart).stdout, re.M),
+                         [b"pc-alpha at 2026-12-13 03:05:06.000: 8 of 8 arrived",
+                          b"pc-alpha at 2026-12-13 04:05:06.000: 8 of 8 arrived"])
+
+        # The first message of a line of 3 MiB straddles the end of the
+        # first 1 MiB piece; the rest of the run follows on lines of their own.
+        first = run_lines(severities=[0]).rstrip(b"\n")
+        straddling = b"x" * ((1 << 20) - len(first) // 2) + first + b" " + b"y" * (2 << 20) + b"\n"
+        long_line = self.write("long-line", straddling + run_lines(severities=range(1, 8)))
+        self.assertChecked(h.check(long_line), 0, report("pc-alpha", "2026-12-13 04:05:06.000", 8,
+                                                         {s: f"{long_line}:{s + 1}" for s in range(8)}))
+
+        noise = bytes(random.Random(7).getrandbits(8) for _ in range(1 << 20)).replace(b"\n", b" ")
+        big = self.write("big.gz", gzip.compress(noise * 3 + b"\n" + run_lines()) + b"\0" * 4096)
+        self.assertChecked(h.check(big), 0, report("pc-alpha", "2026-12-13 04:05:06.000", 8,
+                                                   {s: f"{big}:{s + 2}" for s in range(8)}))
+
+        ordered = self.path("ordered")
+        for name in ("c.log", "a.log", "d.log", "b.log"):  # made out of order
+            self.write(f"ordered/{name}", run_lines(severities=[0]))
+        self.write("ordered/rest", run_lines(severities=range(1, 8)))
+        os.symlink(ordered, self.path("link-to-ordered"))
+        for named in (ordered, self.path("link-to-ordered")):
+            with self.subTest(named=named):
+                rows = h.check(named).stdout.decode().splitlines()
+                where = "; ".join(f"{SEPARATOR.join([named, n])}:1" for n in ("a.log", "b.log", "c.log", "d.log"))
+                self.assertEqual(rows[1], f"  0 emerg    {'arrived':<16} {where}")
+
+    @unittest.skipIf(h.WINE, "Windows names no devices so, and sets no descriptor limit of this kind")
+    def test_reads_many_files_with_few_descriptors_and_refuses_a_device(self):
+        """Without --wait each file is closed once read, so a folder of more
+        files than the descriptors allowed is read whole; a device named is
+        refused at once."""
+        import resource
+        for i in range(100):
+            self.write(f"many/file-{i:03}", b"an ordinary line\n")
+        log = self.write("many/syslog", run_lines())
+        result = subprocess.run(h.check_command(self.path("many")), capture_output=True, timeout=30,
+                                env={"PATH": os.environ["PATH"]},
+                                preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (24, 24)))
+        self.assertChecked(result, 0, report("pc-alpha", "2026-12-13 04:05:06.000", 8,
+                                             {s: f"{log}:{s + 1}" for s in range(8)}))
+        for device in ("/dev/zero", "/dev/null"):
+            with self.subTest(device=device):
+                result = h.check(device, timeout=10)
+                self.assertEqual((result.returncode, result.stderr),
+                                 (2, b"syslogtest-check: cannot read '%s': it is not a regular file\n" % device.encode()))
+
+    @unittest.skipIf(h.WINE, "Wine runs as the user who owns its prefix")
+    def test_names_a_folder_it_cannot_list(self):
+        secret = self.path("logs", "secret")
+        os.makedirs(secret)
+        os.chmod(secret, 0o700)
+        log = self.write("logs/syslog", run_lines())
+        result = self.as_nobody(self.path("logs"))
+        self.assertChecked(result, 2, report("pc-alpha", "2026-12-13 04:05:06.000", 8,
+                                             {s: f"{log}:{s + 1}" for s in range(8)}),
+                           f"syslogtest-check: cannot read '{secret}': Permission denied\n".encode())
+
     def test_reads_standard_input(self):
         result = h.check("-", input=b"noise\n" + run_lines())
         self.assertChecked(result, 0, report("pc-alpha", "2026-12-13 04:05:06.000", 8,
@@ -641,6 +718,19 @@ class WaitTest(unittest.TestCase):
         stdout, stderr = map(h.lines_of, process.communicate(timeout=30))
         self.assertEqual((process.returncode, stderr), (0, b""), stdout)
         self.assertTrue(stdout.startswith(b"pc-alpha at 2026-12-13 04:05:06.500: 8 of 8 arrived\n"), stdout)
+        # The new log's lines are counted from 1, and the rotated one, found
+        # again in the folder under its new name, is not read as new.
+        rows = stdout.decode().splitlines()
+        self.assertEqual(rows[7], f"  6 info     {'arrived':<16} {SEPARATOR.join([self.folder, 'log'])}:1")
+        self.assertNotIn(b"times", stdout)
+
+    def test_counts_all_that_came_down_a_pipe_and_takes_a_day_to_wait(self):
+        """A pipe has no past: a run already in it when the check starts
+        counts as filed meanwhile. --wait takes up to 86400 seconds."""
+        result = h.check("--wait", "86400", "-", input=run_lines(), timeout=30)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(result.stdout.decode(), report("pc-alpha", "2026-12-13 04:05:06.000", 8,
+                                                        {s: f"(standard input):{s + 1}" for s in range(8)}))
 
     def test_follows_a_log_cut_back_where_it_stands(self):
         """logrotate's copytruncate: the file is emptied in place, and

@@ -3,8 +3,10 @@
 // written under another name beside it and renamed into place, so that a
 // failure leaves no OUTPUT, not even a part of one.
 // syslogtest-stamp PROGRAM: says where PROGRAM sends.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -111,7 +113,7 @@ void Tell(const std::string& program_path) {
   }
   const std::string line = stamp::DestinationText(destination) + "\n";
   if (std::fputs(line.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
-    throw StampError("cannot write to standard output");
+    throw StampError(std::string("cannot write to standard output: ") + std::strerror(errno));
 }
 
 // Where standard error cannot take the line, the status still tells.

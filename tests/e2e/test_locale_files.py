@@ -99,14 +99,18 @@ class LocaleFilesTest(unittest.TestCase):
                        check=True, capture_output=True)
         return os.path.join(prefix, "usr/lib/locale")
 
-    def run_with_locales(self, locales):
-        """Runs the program under LC_ALL=de_DE.UTF-8 where the folder
-        locales is all the locale data there is; its result, its
-        datagrams, and how long it took."""
-        environment = {"PATH": "/usr/bin:/bin", "LC_ALL": NAME, "TZ": "UTC"}
+    def run_with_locales(self, locales, name=NAME, alias_file=None):
+        """Runs the program under LC_ALL=name (de_DE.UTF-8) where the folder
+        locales is all the locale data there is, and alias_file, where
+        given, the locale.alias; its result, its datagrams, and how long it
+        took."""
+        environment = {"PATH": "/usr/bin:/bin", "LC_ALL": name, "TZ": "UTC"}
         if h.statically_linked():
             root = tempfile.mkdtemp(dir=self.work)
             shutil.copytree(locales, os.path.join(root, "usr/lib/locale"))
+            if alias_file:
+                os.makedirs(os.path.join(root, "usr/share/locale"))
+                shutil.copy2(alias_file, os.path.join(root, "usr/share/locale/locale.alias"))
             shutil.copy2(h.PROGRAM, os.path.join(root, "syslogtest"))
             command = ["/syslogtest"]
             if h.EMULATOR:
@@ -114,8 +118,9 @@ class LocaleFilesTest(unittest.TestCase):
                 command = ["/emulator", *command]
             command = ["/usr/sbin/chroot", root, *command]
         else:
+            aliases = f'mount --bind "{alias_file}" /usr/share/locale/locale.alias && ' if alias_file else ""
             command = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
-                       'mount --bind "$0" /usr/lib/locale && exec "$@"', locales, *h.program_command()]
+                       'mount --bind "$0" /usr/lib/locale && ' + aliases + 'exec "$@"', locales, *h.program_command()]
         receiver = h.Receiver()
         try:
             started = time.monotonic()
@@ -167,6 +172,29 @@ class LocaleFilesTest(unittest.TestCase):
         result, datagrams, elapsed = self.run_with_locales(self.locale_folder(crafted.bytes()))
         self.assertSent(result, datagrams, h.LOCALES[NAME][0], "")
         self.assertLess(elapsed, 2.0 if h.EMULATOR else 0.5)
+
+
+    def test_looks_an_alias_up_in_the_locale_archive_too(self):
+        """A name from locale.alias, where only a locale archive holds the
+        locale, and its data is of another C library version, which the
+        program reads itself: the German names and dd.mm.yy."""
+        alias_file = os.path.join(self.work, "locale.alias")
+        with open(alias_file, "w") as f:
+            f.write("# a comment\ndeutsch\tde_DE.UTF-8\n")
+        data = TimeData(self.time_data).with_items(111).bytes()
+        result, datagrams, _ = self.run_with_locales(self.locale_archive(data), "deutsch", alias_file)
+        self.assertSent(result, datagrams, h.LOCALES[NAME][0], ".")
+
+    def test_the_walk_for_the_separator_is_bounded_in_steps(self):
+        """A D_FMT of 20,000 letters and then %x, which stands for D_FMT
+        again, and only after that "-%d": each level of the walk for the
+        separator reads the letters anew, and the walk gives up on its
+        bound of steps before it meets a field, so the default "/" holds
+        (an unbounded walk would find "-")."""
+        crafted = TimeData(self.time_data)
+        crafted.items[DATE_FORMAT] = b"a" * 20000 + b"%x-%d\0"
+        result, datagrams, _ = self.run_with_locales(self.locale_folder(crafted.with_items(111).bytes()))
+        self.assertSent(result, datagrams, h.LOCALES[NAME][0], "/")
 
 
 if __name__ == "__main__":

@@ -280,6 +280,15 @@ class StampTest(unittest.TestCase):
         self.assertRegex(result.stderr, rb"\Asyslogtest-stamp: '" + re.escape(self.path("text").encode())
                          + rb"' is not a program of ours: neither a Linux nor a Windows program\r?\n\Z")
 
+    @unittest.skipIf(h.WINE, "the Linux tool's words for a full disk")
+    def test_says_why_it_cannot_say_where_a_program_sends(self):
+        """Standard output full: status 1 and the reason, not a silent 0."""
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run(h.stamp_command(self.program), stdout=full, stderr=subprocess.PIPE,
+                                    timeout=h.RUN_TIMEOUT, env={"PATH": os.environ.get("PATH", "")})
+        self.assertEqual((result.returncode, result.stderr),
+                         (1, b"syslogtest-stamp: cannot write to standard output: No space left on device\n"))
+
     def test_names_a_copy_of_a_windows_program_as_windows_runs_it(self):
         """Windows runs a program only under a name that ends in .exe:
         each tool refuses another name for a copy of the Windows program."""

@@ -101,6 +101,13 @@ TEST(ParseTimeLocaleData, ReadsNothingOfDataThatDoesNotHoldTogether) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(ParseTimeLocaleData(c.data).has_value());
   }
+  // The last text's end only past the data, where a byte of zero follows in
+  // memory: what lies past the data is never read.
+  const std::string followed = TimeData(44) + "x";
+  std::string zero_after = followed;
+  zero_after[followed.size() - 2] = 'y';  // the last item's terminator, gone
+  zero_after.back() = '\0';               // and a zero past what is handed over
+  EXPECT_FALSE(ParseTimeLocaleData(std::string_view(zero_after.data(), zero_after.size() - 1)).has_value());
 }
 
 TEST(FindTimeDataInArchive, FindsALocaleByItsExactName) {

@@ -18,7 +18,8 @@ if(SYSLOGTEST_UNIT_TESTS)
   # One run of all the unit tests; should any of them skip, the run is
   # listed as skipped, so that no skip reads as a pass.
   add_test(NAME unit_tests COMMAND unit_tests)
-  set_tests_properties(unit_tests PROPERTIES
+  add_test(NAME files_tests COMMAND files_tests)
+  set_tests_properties(unit_tests files_tests PROPERTIES
     FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}" RESOURCE_LOCK wineserver
     SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endif()

@@ -194,8 +194,76 @@ unsigned CreationMask() {
   return mask & 0777U;
 }
 
+namespace {
+
+// Writes bytes into the new file, sets its permissions, flushes it; 0 or
+// the error.
+int Fill(int descriptor, std::string_view bytes, unsigned permissions) {
+  int error = WriteAll(descriptor, bytes);
+  if (error == 0 && fchmod(descriptor, permissions & 0777U) != 0) error = errno;
+  if (error == 0 && fsync(descriptor) != 0) error = errno;
+  return error;
+}
+
+// An unnamed file in folder, which nothing can see until it is linked, so
+// that a kill at any moment leaves nothing; -1 where the file system has
+// no such files.
+int OpenUnnamed(const std::string& folder) {
+  const std::string where = folder.empty() ? "." : folder;
+  const int descriptor = open(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                              0600);  // NOLINT(cppcoreguidelines-pro-type-vararg)
+  if (descriptor >= 0) return descriptor;
+  if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return -1;
+  Fail(errno);
+}
+
+// Gives the whole unnamed file a name beside path: through its descriptor
+// where allowed, else through /proc. Never through a link at the name.
+std::string NameUnnamed(int descriptor, const std::string& folder) {
+  for (unsigned attempt = 1;; ++attempt) {
+    const std::string temporary = folder + TemporaryName();
+    int result = linkat(descriptor, "", AT_FDCWD, temporary.c_str(), AT_EMPTY_PATH);
+    if (result != 0 && errno == ENOENT) {  // not allowed so: no CAP_DAC_READ_SEARCH
+      const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+      result = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW);
+    }
+    if (result == 0) return temporary;
+    if (errno != EEXIST || attempt == kTemporaryNameAttempts) Fail(errno);
+  }
+}
+
+void WriteThroughUnnamed(int descriptor, const std::string& path, std::string_view bytes,
+                         unsigned permissions) {
+  int error = Fill(descriptor, bytes, permissions);
+  std::string temporary;
+  if (error == 0) {
+    try {
+      temporary = NameUnnamed(descriptor, FolderPart(path));
+    } catch (const FileError&) {
+      static_cast<void>(close(descriptor));
+      throw;
+    }
+  }
+  // Whatever close says, the descriptor is gone; a failure may mean the
+  // bytes are not all on the disk.
+  if (close(descriptor) != 0 && error == 0) error = errno;
+  if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    if (!temporary.empty()) static_cast<void>(unlink(temporary.c_str()));
+    Fail(error);
+  }
+}
+
+}  // namespace
+
 void WriteWholeFile(const std::string& path, std::string_view bytes, unsigned permissions) {
   const std::string folder = FolderPart(path);
+  const int unnamed = OpenUnnamed(folder);
+  if (unnamed >= 0) {
+    WriteThroughUnnamed(unnamed, path, bytes, permissions);
+    return;
+  }
+  // A file system without unnamed files: a named one, made exclusively.
   std::string temporary;
   int descriptor = -1;
   for (unsigned attempt = 1; descriptor < 0; ++attempt) {
@@ -205,11 +273,7 @@ void WriteWholeFile(const std::string& path, std::string_view bytes, unsigned pe
     const bool taken = descriptor < 0 && (errno == EEXIST || errno == EINTR);
     if (descriptor < 0 && (!taken || attempt == kTemporaryNameAttempts)) Fail(errno);
   }
-  int error = WriteAll(descriptor, bytes);
-  if (error == 0 && fchmod(descriptor, permissions & 0777U) != 0) error = errno;
-  if (error == 0 && fsync(descriptor) != 0) error = errno;
-  // Whatever close says, the descriptor is gone; a failure may mean the
-  // bytes are not all on the disk.
+  int error = Fill(descriptor, bytes, permissions);
   if (close(descriptor) != 0 && error == 0) error = errno;
   if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {

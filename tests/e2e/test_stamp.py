@@ -17,10 +17,12 @@ import errno
 import os
 import re
 import shutil
+import signal
 import stat
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import harness as h
@@ -332,19 +334,22 @@ class StampTest(unittest.TestCase):
                      "strace follows the tool's own calls only where it runs natively")
     def test_creates_the_new_file_exclusively_and_never_through_a_link(self):
         """Someone who can write to the folder plants a link at the name the
-        tool is about to create, between its choice and its open: the tool
-        must neither follow it nor change what it leads to, and gives up
-        after a few names, all taken so."""
+        tool is about to give its new file, between its choice and its
+        creating the name (an exclusive open, or the link that names an
+        unnamed file): the tool must neither follow it nor change what it
+        leads to, and gives up after a few names, all taken so."""
         victim = self.path("victim")
         write(victim, b"root's own")
         os.chmod(victim, 0o600)
-        name = re.compile(rb'openat\(AT_FDCWD, "([^"]*/' + re.escape(TEMPORARY_PREFIX.encode()) + rb'[a-z0-9]+)", ([^,)]*)')
+        name = re.compile(rb'(?:openat\(AT_FDCWD|linkat\([^"]*"[^"]*", AT_FDCWD), "([^"]*/'
+                          + re.escape(TEMPORARY_PREFIX.encode()) + rb'[a-z0-9]+)", ([^,)]*)')
         for plant_every_name in (False, True):
             with self.subTest(plant_every_name=plant_every_name):
                 trace = self.path("trace")
                 os.mkfifo(trace)
                 # Each open waits long enough for the link to be planted.
-                tool = self.strace("-e", "trace=openat", "-e", "inject=openat:delay_enter=100000", output=trace)
+                tool = self.strace("-e", "trace=openat,linkat", "-e", "inject=openat,linkat:delay_enter=100000",
+                                   output=trace)
                 planted, flags = [], []
                 with open(trace, "rb", buffering=0) as seen:
                     text = b""
@@ -359,7 +364,8 @@ class StampTest(unittest.TestCase):
                 stdout, stderr = tool.communicate(timeout=h.RUN_TIMEOUT)
                 os.unlink(trace)
                 self.assertTrue(planted)
-                self.assertTrue(all(b"O_CREAT" in f and b"O_EXCL" in f and b"O_NOFOLLOW" in f for f in flags), flags)
+                self.assertTrue(all(f.startswith(b"AT_") or (b"O_CREAT" in f and b"O_EXCL" in f and b"O_NOFOLLOW" in f)
+                                    for f in flags), flags)
                 if plant_every_name:
                     self.assertEqual(len(planted), 16)
                     self.assertEqual((tool.returncode, stderr),
@@ -418,6 +424,28 @@ class StampTest(unittest.TestCase):
         for call, errors in faults.items():
             expected = len(errors) if call == "close" else len(errors) * calls[call.encode()]
             self.assertEqual(refused[call], expected, call)
+
+    @unittest.skipIf(h.WINE or h.EMULATOR or not shutil.which("strace"),
+                     "strace holds the tool's own calls only where it runs natively")
+    def test_leaves_nothing_when_killed_while_it_writes(self):
+        """Killed while it flushes the copy to the disk: the new file has no
+        name yet, so nothing is left, neither the copy nor a part of it."""
+        try:
+            os.close(os.open(self.folder, os.O_TMPFILE | os.O_WRONLY, 0o600))
+        except OSError as error:
+            self.skipTest(f"this file system has no unnamed files: {error}")
+        tracer = subprocess.Popen(["strace", "-qq", "-o", os.devnull, "-e", "trace=fsync",
+                                   "-e", "inject=fsync:delay_enter=3000000",
+                                   *h.stamp_command(self.program, "127.3.2.1", self.output)],
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        time.sleep(1.0)
+        with open(f"/proc/{tracer.pid}/task/{tracer.pid}/children") as children:
+            tools = [int(pid) for pid in children.read().split()]
+        self.assertEqual(len(tools), 1)
+        os.kill(tools[0], signal.SIGKILL)
+        tracer.communicate(timeout=h.RUN_TIMEOUT)
+        time.sleep(0.2)
+        self.assertEqual(sorted(os.listdir(self.folder)), [os.path.basename(self.program)])
 
     def test_removes_the_part_written_when_the_disk_fills(self):
         """A file system with room for less than the program: the write

@@ -221,7 +221,7 @@ int OpenUnnamed(const std::string& folder) {
 // where allowed, else through /proc. Never through a link at the name.
 std::string NameUnnamed(int descriptor, const std::string& folder) {
   for (unsigned attempt = 1;; ++attempt) {
-    const std::string temporary = folder + TemporaryName();
+    std::string temporary = folder + TemporaryName();
     int result = linkat(descriptor, "", AT_FDCWD, temporary.c_str(), AT_EMPTY_PATH);
     if (result != 0 && errno == ENOENT) {  // not allowed so: no CAP_DAC_READ_SEARCH
       const std::string self = "/proc/self/fd/" + std::to_string(descriptor);

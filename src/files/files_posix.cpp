@@ -219,6 +219,7 @@ int OpenUnnamed(const std::string& folder) {
 
 // Gives the whole unnamed file a name beside path: through its descriptor
 // where allowed, else through /proc. Never through a link at the name.
+// Empty where neither can be had (no privilege, and no /proc).
 std::string NameUnnamed(int descriptor, const std::string& folder) {
   for (unsigned attempt = 1;; ++attempt) {
     std::string temporary = folder + TemporaryName();
@@ -228,11 +229,14 @@ std::string NameUnnamed(int descriptor, const std::string& folder) {
       result = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW);
     }
     if (result == 0) return temporary;
+    if (errno == ENOENT) return {};
     if (errno != EEXIST || attempt == kTemporaryNameAttempts) Fail(errno);
   }
 }
 
-void WriteThroughUnnamed(int descriptor, const std::string& path, std::string_view bytes,
+// Whether the copy was written so; false where the unnamed file could not
+// be named, and nothing was left.
+bool WriteThroughUnnamed(int descriptor, const std::string& path, std::string_view bytes,
                          unsigned permissions) {
   int error = Fill(descriptor, bytes, permissions);
   std::string temporary;
@@ -243,6 +247,10 @@ void WriteThroughUnnamed(int descriptor, const std::string& path, std::string_vi
       static_cast<void>(close(descriptor));
       throw;
     }
+    if (temporary.empty()) {
+      static_cast<void>(close(descriptor));
+      return false;
+    }
   }
   // Whatever close says, the descriptor is gone; a failure may mean the
   // bytes are not all on the disk.
@@ -252,6 +260,7 @@ void WriteThroughUnnamed(int descriptor, const std::string& path, std::string_vi
     if (!temporary.empty()) static_cast<void>(unlink(temporary.c_str()));
     Fail(error);
   }
+  return true;
 }
 
 }  // namespace
@@ -259,10 +268,7 @@ void WriteThroughUnnamed(int descriptor, const std::string& path, std::string_vi
 void WriteWholeFile(const std::string& path, std::string_view bytes, unsigned permissions) {
   const std::string folder = FolderPart(path);
   const int unnamed = OpenUnnamed(folder);
-  if (unnamed >= 0) {
-    WriteThroughUnnamed(unnamed, path, bytes, permissions);
-    return;
-  }
+  if (unnamed >= 0 && WriteThroughUnnamed(unnamed, path, bytes, permissions)) return;
   // A file system without unnamed files: a named one, made exclusively.
   std::string temporary;
   int descriptor = -1;

@@ -11,7 +11,10 @@ on the plain file, and syslogtest-check and `zgrep -F -c 'Facility=0'` on
 the compressed one, the page cache warm, and takes the median of the runs.
 Peak memory is each process's largest resident set (GNU time), and for
 syslogtest-check on a log a sixteenth the size too, to show that it does
-not grow with the input. It reports; it never fails on a number.
+not grow with the input. Then the floods that anyone who can send a
+datagram can file, 64 MiB each (lines of 1 MiB of near-messages and of
+messages, distinct machine names, one machine's distinct stamps), next to
+an ordinary log of the same size. It reports; it never fails on a number.
 """
 
 import argparse
@@ -41,12 +44,12 @@ def make_log(folder, size_mib):
     return plain, compressed
 
 
-def wall_seconds(command):
+def wall_seconds(command, statuses=(0, 1)):
     # Into a pipe, not /dev/null: GNU grep stops at the first match when its
     # output goes nowhere.
     start = time.perf_counter()
     result = subprocess.run(command, env=ENVIRONMENT, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    if result.returncode not in (0, 1):
+    if result.returncode not in statuses:
         sys.exit(f"{command[0]} failed: exit {result.returncode}")
     return time.perf_counter() - start
 
@@ -68,6 +71,58 @@ def compare(ours, theirs, runs):
         times["ours"].append(wall_seconds(ours))
         times["theirs"].append(wall_seconds(theirs))
     return statistics.median(times["ours"]), statistics.median(times["theirs"])
+
+
+# Floods that anyone who can send a datagram can file, each 64 MiB: what
+# each piece of a line holds, and how many pieces make a line.
+MESSAGE = b"SYSLOG test message %s at 13/12/26 04:%02d:%02d.%03d severity=%d, Facility=0"
+
+
+def flood_pieces(kind, i):
+    if kind == "long lines of near-messages":  # no name, header or classification before each
+        return b"x at 13/12/26 04:05:06.000 severity=0, Facility=0 "
+    if kind in ("long lines of messages", "the same messages on lines of their own"):
+        return MESSAGE % (b"pc-alpha", 5, 6, i % 1000, i % 8) + (b" " if kind.startswith("long") else b"\n")
+    if kind == "distinct machine names":
+        return MESSAGE % (b"m%08d" % i, 5, 6, 0, 0) + b"\n"
+    # one machine's distinct stamps, within minutes
+    return MESSAGE % (b"flood", i // 60000 % 60, i // 1000 % 60, i % 1000, i % 8) + b"\n"
+
+
+def make_flood(folder, kind, size=64 << 20):
+    path = os.path.join(folder, "flood-" + kind.replace(" ", "-") + ".log")
+    if not os.path.exists(path):
+        with open(path + ".partial", "wb") as out:
+            written, i, line = 0, 0, 0
+            while written < size:
+                piece = flood_pieces(kind, i)
+                if kind.startswith("long lines") and line + len(piece) > (1 << 20):
+                    piece, line = piece + b"\n", -len(piece)
+                out.write(piece)
+                written += len(piece)
+                line += len(piece)
+                i += 1
+        os.rename(path + ".partial", path)
+    return path
+
+
+def floods(check, folder, runs):
+    """Each flood next to the same messages on lines of ordinary length,
+    and an ordinary collector log, all of 64 MiB."""
+    ordinary, _ = make_log(folder, 64)
+    same = make_flood(folder, "the same messages on lines of their own")
+    timed = {name: statistics.median(wall_seconds([check, path], (0, 1, 2)) for _ in range(runs))
+             for name, path in (("ordinary", ordinary), ("same", same))}
+    print(f"\nsyslogtest-check on floods of 64 MiB, median of {runs} runs each, next to the same messages on "
+          f"lines of their own ({timed['same']:.3f} s) and an ordinary collector log ({timed['ordinary']:.3f} s, "
+          f"{peak_kib([check, ordinary]):,} KiB).\n")
+    print("| flood | syslogtest-check (s) | ratio to messages on lines of their own | peak RSS (KiB) |")
+    print("|---|---|---|---|")
+    for kind in ("long lines of near-messages", "long lines of messages", "distinct machine names",
+                 "distinct stamps of one machine"):
+        path = make_flood(folder, kind)
+        seconds = statistics.median(wall_seconds([check, path], (0, 1, 2)) for _ in range(runs))
+        print(f"| {kind} | {seconds:.3f} | {seconds / timed['same']:.2f}x | {peak_kib([check, path]):,} |")
 
 
 def main():
@@ -98,6 +153,7 @@ def main():
               f"| {theirs / ours:.2f}x | {our_peak:,} | {their_peak:,} |")
     print(f"\nPeak RSS of syslogtest-check on a log of {os.path.getsize(small):,} bytes: {peak_kib([check, small]):,} KiB "
           f"(on {size:,} bytes: {rows[0][4]:,} KiB).")
+    floods(check, args.data, args.runs)
 
 
 if __name__ == "__main__":

@@ -207,7 +207,6 @@ class CheckTest(unittest.TestCase):
                                  f"{re.escape(shown)}\\.gz' is damaged: ")
                 os.unlink(path + b".gz")
 
-    @unittest.skipIf(h.WINE or h.EMULATOR, "an emulator's or Wine's own memory is not the check's")
     def test_keeps_its_memory_bounded_whatever_floods_it(self):
         """Floods that anyone who can send a datagram can file: 300,000
         machines' names, one message each, and one machine's 500,000
@@ -215,6 +214,8 @@ class CheckTest(unittest.TestCase):
         and says that the rest were not kept (status 2), and keeps of each
         machine its newest run and the message before it: its peak memory
         stays under 64 MiB."""
+        if h.WINE or h.EMULATOR or h.sanitized():
+            self.skipTest("an emulator's, Wine's or a sanitizer's own memory is not the check's")
         names = self.path("names")
         with open(names, "wb") as f:
             for i in range(300_000):
@@ -375,7 +376,8 @@ class CheckTest(unittest.TestCase):
                 check = subprocess.Popen(
                     ["strace", "-qq", "-o", os.devnull, "-P", target, "-e", "trace=openat",
                      "-e", "inject=openat:delay_enter=3000000:when=1", *h.check_command(self.path("logs"))],
-                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, env={"PATH": os.environ["PATH"]})
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                    env={"PATH": os.environ["PATH"], "ASAN_OPTIONS": "detect_leaks=0"})  # LeakSanitizer: not under strace
                 time.sleep(1.0)
                 os.rename(target, target + ".old")
                 writer = None
@@ -475,14 +477,18 @@ class CheckTest(unittest.TestCase):
             ("the open", ["-P", log, "-e", "inject=openat:error=EACCES"],
              f"No message of syslogtest was found in 1 file, 0 bytes: {log}\n",
              f"cannot read '{log}': Permission denied"),
-            ("the report", ["-e", "inject=write:error=ENOSPC:when=1"], "",
+            # The report's own write, to the file that is standard output: the
+            # sanitizers' runtime makes writes of its own.
+            ("the report", ["-P", self.path("report"), "-e", "inject=write:error=ENOSPC:when=1"], "",
              "cannot write the report: No space left on device"),
         ]:
-            with self.subTest(failing=name):
+            with self.subTest(failing=name), open(self.path("report"), "w+b") as out:
                 # LeakSanitizer cannot work under strace.
                 result = subprocess.run(["strace", "-qq", "-o", os.devnull, "-e", "trace=all", *injection, "--",
-                                         *h.check_command(log)], capture_output=True, timeout=h.RUN_TIMEOUT,
-                                        env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+                                         *h.check_command(log)], stdout=out, stderr=subprocess.PIPE,
+                                        timeout=h.RUN_TIMEOUT, env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+                out.seek(0)
+                result.stdout = out.read()
                 self.assertChecked(result, 2, stdout, f"syslogtest-check: {problem}\n".encode())
         # A reader that went away: a failed write, not the end of the process.
         reader, writer = os.pipe()

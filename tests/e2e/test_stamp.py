@@ -437,7 +437,8 @@ class StampTest(unittest.TestCase):
         tracer = subprocess.Popen(["strace", "-qq", "-o", os.devnull, "-e", "trace=fsync",
                                    "-e", "inject=fsync:delay_enter=3000000",
                                    *h.stamp_command(self.program, "127.3.2.1", self.output)],
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))  # LeakSanitizer: not under strace
         time.sleep(1.0)
         with open(f"/proc/{tracer.pid}/task/{tracer.pid}/children") as children:
             tools = [int(pid) for pid in children.read().split()]

@@ -25,9 +25,6 @@ bool SameName(std::string_view a, std::string_view b) { return runtime::EqualsIg
 
 std::string Quoted(const std::string& path) { return "'" + Printable(path) + "'"; }
 
-constexpr const char* kSystemView =
-    "it shows the system's state, not stored files (proc, sysfs and the like)";
-
 // This machine's local time, as a stamp's milliseconds count: a sender's
 // stamp far ahead of it was not made by a clock that is right.
 std::int64_t NowInMilliseconds() {
@@ -107,12 +104,16 @@ void Checker::Guarded(Tracked& input, const std::function<void()>& read) {
   // Nothing of it is read again: its descriptor goes at once.
   input.pipe_scanner.reset();
   input.pipe.reset();
-  input.open.reset();
-  if (input.kept) --kept_open_;
-  input.kept = false;
+  Close(input);
   // Told once, and again only when the reason changes.
   if (problem != input.problem) Problem(problem);
   input.problem = problem;
+}
+
+void Checker::Close(Tracked& input) {
+  input.open.reset();
+  if (input.kept) --kept_open_;
+  input.kept = false;
 }
 
 void Checker::ReadFirst(Tracked& input) {
@@ -147,7 +148,7 @@ void Checker::ReadFirst(Tracked& input) {
     if (!input.name.named && status.identity != input.name.listed) {
       throw files::FileError("it changed while it was being read");
     }
-    if (status.system_view) throw files::FileError(kSystemView);
+    if (status.system_view) throw files::FileError(kSystemViewReason);
     input.identity = status.identity;
     input.identified = true;
     if (status.kind == files::FileKind::kPipe && options_.wait_seconds) {
@@ -232,10 +233,6 @@ void Checker::Look() {
       };
       if (!found || std::any_of(inputs_.begin(), inputs_.end(), known)) continue;
       Track(name);
-      // Known by what was listed, so that a file that cannot be read is
-      // not taken up again as new at every look.
-      inputs_.back().identity = found->identity;
-      inputs_.back().identified = true;
       ReadFirst(inputs_.back());
     }
   }
@@ -282,9 +279,7 @@ void Checker::Look() {
         };
         if (std::any_of(inputs_.begin(), inputs_.end(), taken)) {
           input.done = true;
-          input.open.reset();
-          if (input.kept) --kept_open_;
-          input.kept = false;
+          Close(input);
           return;
         }
         input.open = files::InputFile(input.name.path, input.name.named);

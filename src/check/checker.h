@@ -68,6 +68,8 @@ class Checker {
   // or is damaged, names it and the reason, and reads it no more.
   void Guarded(Tracked& input, const std::function<void()>& read);
   void ReadFirst(Tracked& input);
+  // Closes input's file, if it is open, and counts it no more as kept.
+  void Close(Tracked& input);
   // Reads a file from its offset to its end, the rest of a line left
   // for the next read.
   void ReadFile(Tracked& input);

@@ -9,9 +9,6 @@ namespace check {
 
 namespace {
 
-constexpr const char* kSystemView =
-    "it shows the system's state, not stored files (proc, sysfs and the like)";
-
 // Lists folder, opened as what was found there (expected, where it was
 // met in a walk), and the folders below it. A folder that shows the
 // system's state is not entered below a named one.
@@ -31,7 +28,7 @@ void Walk(const std::string& folder, const std::optional<files::FileIdentity>& e
     return;
   }
   if (listed.status.system_view) {
-    if (!expected) error(folder, kSystemView);
+    if (!expected) error(folder, kSystemViewReason);
     return;
   }
   if (!expected) walked.push_back(listed.status.identity);

@@ -10,6 +10,10 @@
 
 namespace check {
 
+// Why a folder or file on proc, sysfs and the like is not read.
+inline constexpr const char* kSystemViewReason =
+    "it shows the system's state, not stored files (proc, sysfs and the like)";
+
 struct InputName {
   std::string path;    // "-" for standard input
   bool named = false;  // given as an argument, so that a link there is followed

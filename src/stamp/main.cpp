@@ -1,7 +1,8 @@
 // syslogtest-stamp PROGRAM HOST[:PORT] OUTPUT: writes OUTPUT, a copy of
-// PROGRAM that sends to HOST (an address, or a name it looks up) and PORT. PROGRAM is only read; OUTPUT is
-// written under another name beside it and renamed into place, so that a
-// failure leaves no OUTPUT, not even a part of one.
+// PROGRAM that sends to HOST (an address, or a name it looks up) and PORT.
+// PROGRAM is only read; OUTPUT is written into a new file beside it and
+// renamed into place, so that a failure leaves no OUTPUT, not even a part
+// of one.
 // syslogtest-stamp PROGRAM: says where PROGRAM sends.
 #include <cerrno>
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "check/input_stream.h"
+#include "check/line_messages.h"
 #include "check/printable.h"
 #include "check/report.h"
 #include "runtime/ascii.h"
@@ -43,13 +44,10 @@ Checker::Checker(Options options, Progress& progress)
           [this](std::uint64_t line, std::string_view text) { Found(current_file_, false, line, text); }) {}
 
 void Checker::Found(std::size_t file, bool while_waiting, std::uint64_t line, std::string_view text) {
-  std::size_t from = 0;
-  for (std::size_t at = text.find(kMessageEnd); at != std::string_view::npos;
-       from = at + kMessageEnd.size(), at = text.find(kMessageEnd, from)) {
-    const std::optional<Sighting> sighting = RecogniseMessage(text, at, from);
-    if (!sighting || (!options_.from.empty() && !SameName(sighting->sender, options_.from))) continue;
-    log_.Add(*sighting, file, line, waiting_ || while_waiting);
-  }
+  FindMessages(text, [&](const Sighting& sighting) {
+    if (!options_.from.empty() && !SameName(sighting.sender, options_.from)) return;
+    log_.Add(sighting, file, line, waiting_ || while_waiting);
+  });
 }
 
 void Checker::Problem(const std::string& text) {

@@ -10,32 +10,13 @@ namespace check {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kSeverityNames = {"emerg",   "alert",  "crit", "err",
-                                                            "warning", "notice", "info", "debug"};
-constexpr std::array<std::string_view, 24> kFacilityNames = {
-    "kern",   "user",   "mail",     "daemon", "auth",   "syslog",   "lpr",     "news",
-    "uucp",   "cron",   "authpriv", "ftp",    "ntp",    "security", "console", "clock",
-    "local0", "local1", "local2",   "local3", "local4", "local5",   "local6",  "local7"};
-
-struct Word {
-  std::string_view text;
-  int value;
-};
-// The other names collectors give: rsyslog's and syslog-ng's for 13 and 14,
-// and the old spellings of severities.
-constexpr std::array<Word, 3> kOtherFacilities = {{{"audit", 13}, {"alert", 14}, {"solaris-cron", 15}}};
-constexpr std::array<Word, 3> kOtherSeverities = {{{"panic", 0}, {"error", 3}, {"warn", 4}}};
-
 // The longest machine name read: Linux allows 64 bytes, and the program
 // asks for at most 253.
 constexpr std::size_t kLongestName = 256;
-// How far before the text a facility.severity word or a header is looked for.
+// How far before and after the text a collector's classification is looked for.
 constexpr std::size_t kClassificationReach = 1024;
-constexpr std::size_t kLongestHeader = 48;
-constexpr int kHighestPriority = 23 * 8 + 7;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsWordByte(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-'; }
 
 // Reads a line from a position towards its start.
 class Backwards {
@@ -94,64 +75,6 @@ std::optional<SentAt> ReadStamp(Backwards& text) {
   return stamp;
 }
 
-// The first facility.severity word in text, as words of their own.
-Classification FindWord(std::string_view text) {
-  for (std::size_t dot = text.find('.'); dot != std::string_view::npos; dot = text.find('.', dot + 1)) {
-    std::size_t start = dot;
-    while (start > 0 && IsWordByte(text[start - 1])) --start;
-    std::size_t end = dot + 1;
-    while (end < text.size() && IsWordByte(text[end])) ++end;
-    const std::string_view facility_word = text.substr(start, dot - start);
-    const std::string_view severity_word = text.substr(dot + 1, end - dot - 1);
-    Classification found;
-    for (std::size_t i = 0; i < kFacilityNames.size(); ++i) {
-      if (facility_word == kFacilityNames[i]) found.facility = static_cast<int>(i);
-    }
-    for (const Word& other : kOtherFacilities) {
-      if (facility_word == other.text) found.facility = other.value;
-    }
-    for (std::size_t i = 0; i < kSeverityNames.size(); ++i) {
-      if (severity_word == kSeverityNames[i]) found.severity = static_cast<int>(i);
-    }
-    for (const Word& other : kOtherSeverities) {
-      if (severity_word == other.text) found.severity = other.value;
-    }
-    if (found.facility >= 0 && found.severity >= 0) {
-      found.shown = text.substr(start, end - start);
-      return found;
-    }
-  }
-  return {};
-}
-
-// "<PRI>" in front of the header "MMM DD YYYY HH:MM:SS: " that ends at
-// header_end, as a collector that keeps the raw message files it.
-Classification FindPriority(std::string_view line, std::size_t header_end) {
-  if (header_end < 2 || line.substr(header_end - 2, 2) != ": ") return {};
-  const std::size_t header_last = header_end - 2;
-  // Only as far back as a header can reach, so that a line of many
-  // messages costs no more than its length.
-  const std::size_t reach = header_last > kLongestHeader ? header_last - kLongestHeader : 0;
-  const std::size_t found = line.substr(reach, header_last + 1 - reach).rfind('>');
-  const std::size_t opening_end = found == std::string_view::npos ? found : reach + found;
-  if (opening_end == std::string_view::npos || header_last - opening_end < 8 ||
-      line.substr(opening_end, header_last - opening_end).find('<') != std::string_view::npos) {
-    return {};
-  }
-  for (std::size_t digits = 3; digits >= 1; --digits) {
-    Backwards text(line, opening_end);
-    int priority = 0;
-    if (text.Number(digits, kHighestPriority, priority) && text.Expect("<")) {
-      Classification found;
-      found.facility = priority / 8;
-      found.severity = priority % 8;
-      found.shown = line.substr(text.at(), opening_end + 1 - text.at());
-      return found;
-    }
-  }
-  return {};
-}
-
 }  // namespace
 
 std::int64_t SentAt::Milliseconds() const {
@@ -167,10 +90,11 @@ std::string SentAt::Text() const {
          ":" + two(second) + "." + two(millisecond / 10) + static_cast<char>('0' + millisecond % 10);
 }
 
-std::optional<Sighting> RecogniseMessage(std::string_view line, std::size_t at, std::size_t from) {
+std::optional<Sighting> RecogniseMessage(std::string_view line, std::size_t at, std::size_t from,
+                                         std::size_t until) {
   if (line.substr(at, kMessageEnd.size()) != kMessageEnd) return std::nullopt;
-  const std::size_t after = at + kMessageEnd.size();
-  if (after < line.size() && IsDigit(line[after])) return std::nullopt;  // Facility=01 is not ours
+  const std::size_t after_text = at + kMessageEnd.size();
+  if (after_text < line.size() && IsDigit(line[after_text])) return std::nullopt;  // Facility=01 is not ours
 
   Sighting sighting;
   Backwards text(line, at);
@@ -197,25 +121,28 @@ std::optional<Sighting> RecogniseMessage(std::string_view line, std::size_t at, 
       message >= kBeforeMessage.size() &&
       line.substr(message - kBeforeMessage.size(), kBeforeMessage.size()) == kBeforeMessage;
   const std::size_t text_start = whole_text ? message - kBeforeMessage.size() : message;
-  // Not into the text of an earlier message of the same line, whose
-  // classification is not this one's.
+  // Not into the text of an earlier message of the same line, nor of a
+  // later one, whose classification is not this one's.
   const std::size_t reach =
       std::max(from, text_start > kClassificationReach ? text_start - kClassificationReach : 0);
-  sighting.classification = FindWord(line.substr(reach, text_start - reach));
-  if (!sighting.classification.Shown() && whole_text)
-    sighting.classification = FindPriority(line, text_start);
+  const std::size_t after_end =
+      std::max(after_text, std::min({line.size(), until, after_text + kClassificationReach}));
+  std::string_view after = line.substr(after_text, after_end - after_text);
+  // What stands before a later message's text is that message's own.
+  for (const std::string_view later : {std::string_view("SYSLOG test "), std::string_view("message ")})
+    after = after.substr(0, after.find(later));
+  sighting.classification = FindClassification(line.substr(reach, text_start - reach), after);
   return sighting;
 }
 
-std::string_view SeverityName(int severity) {
-  return severity >= 0 && severity < 8 ? kSeverityNames[static_cast<std::size_t>(severity)] : "";
-}
-
-std::string ClassificationText(int facility, int severity) {
-  const std::string_view name = facility >= 0 && facility < 24
-                                    ? kFacilityNames[static_cast<std::size_t>(facility)]
-                                    : std::string_view("?");
-  return std::string(name) + "." + std::string(SeverityName(severity));
+void FindTextMessages(std::string_view text, const FoundMessage& found) {
+  std::size_t from = 0;
+  for (std::size_t at = text.find(kMessageEnd); at != std::string_view::npos;) {
+    const std::size_t next = text.find(kMessageEnd, at + kMessageEnd.size());
+    if (const std::optional<Sighting> sighting = RecogniseMessage(text, at, from, next)) found(*sighting);
+    from = at + kMessageEnd.size();
+    at = next;
+  }
 }
 
 }  // namespace check

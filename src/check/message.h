@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "check/classification.h"
 #include "runtime/datetime.h"
 
 namespace check {
@@ -28,19 +30,6 @@ struct SentAt : runtime::DateTimeParts {
   std::string Text() const;
 };
 
-// How the collector filed a message, where the filed line shows it: a
-// facility.severity word such as "kern.emerg", or the raw "<PRI>" in
-// front of the header.
-struct Classification {
-  int facility = -1;  // -1: the line does not show it
-  int severity = -1;
-  std::string shown;  // as the line has it
-
-  bool Shown() const { return facility >= 0; }
-  // Whether it is facility 0 with the severity sent.
-  bool AsSent(int sent_severity) const { return facility == 0 && severity == sent_severity; }
-};
-
 struct Sighting {
   std::string sender;
   SentAt sent_at;
@@ -51,13 +40,14 @@ struct Sighting {
 // The message whose text ends with the kMessageEnd that starts at `at` in
 // line, or nothing where the text before it is not one of syslogtest's.
 // Nothing before `from` is read: it belongs to an earlier message of the
-// line. Each call reads a bounded stretch of the line, whatever its length.
-std::optional<Sighting> RecogniseMessage(std::string_view line, std::size_t at, std::size_t from = 0);
+// line; nor anything from `until` on, where a later message's end stands.
+// Each call reads a bounded stretch of the line, whatever its length.
+std::optional<Sighting> RecogniseMessage(std::string_view line, std::size_t at, std::size_t from = 0,
+                                         std::size_t until = std::string_view::npos);
 
-// "emerg" to "debug", for severities 0 to 7.
-std::string_view SeverityName(int severity);
+using FoundMessage = std::function<void(const Sighting&)>;
 
-// "kern.emerg" for facility 0, severity 0; "local7.debug" for 23, 7.
-std::string ClassificationText(int facility, int severity);
+// Calls found with each message that text holds, as a collector wrote it.
+void FindTextMessages(std::string_view text, const FoundMessage& found);
 
 }  // namespace check

@@ -72,6 +72,42 @@ destination d_default {{ file("{work}/default"); }};
 log {{ source(s_network); destination(d_record); destination(d_default); }};
 """
 
+# The files of stores' formats: rsyslog's JSON (a jsonf list and
+# %jsonmesg%), RFC 5424, and its forwarding format (RSYSLOG_ForwardFormat,
+# which ends in no line end of its own, with one).
+RSYSLOG_STORES = """\
+template(name="jsonf" type="list" option.jsonf="on") {{
+  property(outname="msg" name="msg" format="jsonf")
+  property(outname="facility" name="syslogfacility-text" format="jsonf")
+  property(outname="severity" name="syslogseverity-text" format="jsonf")
+}}
+template(name="jsonmesg" type="string" string="%jsonmesg%\\n")
+action(type="omfile" file="{work}/jsonf" template="jsonf")
+action(type="omfile" file="{work}/jsonmesg" template="jsonmesg")
+action(type="omfile" file="{work}/rfc5424" template="RSYSLOG_SyslogProtocol23Format")
+template(name="forward" type="string"
+         string="<%PRI%>%TIMESTAMP:::date-rfc3339% %HOSTNAME% %syslogtag:1:32%%msg:::sp-if-no-1st-sp%%msg%\\n")
+action(type="omfile" file="{work}/forward" template="forward")
+"""
+
+# syslog-ng's: format-json, and RFC 5424; and with parsing off, its
+# facility and level written behind the message.
+SYSLOG_NG_STORES = """\
+@version: 3.38
+options {{ use-dns(no); }};
+source s_network {{ network(ip("127.0.0.1") port(514) transport("udp")); }};
+destination d_json {{ file("{work}/json" template("$(format-json --scope rfc5424)\\n")); }};
+destination d_rfc5424 {{ file("{work}/rfc5424" flags(syslog-protocol)); }};
+log {{ source(s_network); destination(d_json); destination(d_rfc5424); }};
+"""
+SYSLOG_NG_UNPARSED = """\
+@version: 3.38
+options {{ use-dns(no); }};
+source s_network {{ network(ip("127.0.0.1") port(514) transport("udp") flags(no-parse)); }};
+destination d_unparsed {{ file("{work}/unparsed" template("${{MSG}} [${{FACILITY}}.${{LEVEL}}]\\n")); }};
+log {{ source(s_network); destination(d_unparsed); }};
+"""
+
 # What each collector makes of the messages: the host and program it
 # records, where in the text it takes the message to begin, and, for the
 # severity 3 message sent at FIXED_CLOCK from the machine the tests name,
@@ -161,10 +197,10 @@ class CollectorTest(unittest.TestCase):
             f.write(RSYSLOG_CONFIG.format(work=self.work, rules=rules))
         return self.start_collector(["rsyslogd", "-n", "-f", config, "-i", os.path.join(self.work, "pid")])
 
-    def start_syslog_ng(self):
+    def start_syslog_ng(self, config_text=SYSLOG_NG_CONFIG):
         config = os.path.join(self.work, "syslog-ng.conf")
         with open(config, "w") as f:
-            f.write(SYSLOG_NG_CONFIG.format(work=self.work))
+            f.write(config_text.format(work=self.work))
         with open(os.path.join(self.work, "hosts"), "w") as f:
             f.write("127.0.0.1 localhost\n")
         library = os.path.join(RECEIVERS_ROOT, "usr", "lib", "syslog-ng")
@@ -196,10 +232,10 @@ class CollectorTest(unittest.TestCase):
         self.assertEqual(len(lines[:-1]), count, lines)
         return lines[:-1]
 
-    def run_with_fixed_clock_if_possible(self):
-        """Runs the program, with its clock fixed at FIXED_CLOCK where
-        libfaketime reaches it; whether it did, and the run's window in UTC,
-        to the second."""
+    def run_with_fixed_clock_if_possible(self, locale="C"):
+        """Runs the program in a locale, with its clock fixed at FIXED_CLOCK
+        where libfaketime reaches it; whether it did, and the run's window
+        in UTC, to the second."""
         # Wine's clock comes from its server, which libfaketime does not reach.
         fixed = not h.WINE and h.libfaketime() is not None
         # A sanitized build must let the clock library load first.
@@ -208,7 +244,7 @@ class CollectorTest(unittest.TestCase):
         # The check reads the same clock, which the stamps must not be far ahead of.
         self.clock = env
         before = datetime.now(timezone.utc).replace(microsecond=0)
-        result = run_program(env=env)
+        result = run_program(env=dict(env, LC_ALL=locale))
         after = datetime.now(timezone.utc)
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"Done\r\n", b""))
         return fixed, before, after
@@ -262,10 +298,11 @@ class CollectorTest(unittest.TestCase):
         line = {s: s + 1 - len([m for m in missing if m < s]) for s in range(8)}
         filed = {
             "rsyslog": lambda s: f"{self.where('classified')}:{line[s]} kern.{level[s]}; "
-                                 f"{self.where('default')}:{line[s]}; {self.where('messages')}:{line[s]} <{s}>",
-            "syslog-ng": lambda s: f"{inputs[0]}:{s + 1}; {inputs[1]}:{s + 1} <{s}>",
+                                 f"{self.where('default')}:{line[s]}; {self.where('messages')}:{line[s]}",
+            "syslog-ng": lambda s: f"{inputs[0]}:{s + 1}; {inputs[1]}:{s + 1}",
             "inetutils-syslogd": lambda s: f"{self.where(f'user-{s}')}:1",
-            "socklog": lambda s: f"{inputs[0]}:{s + 1} " + ("<0>" if s == 0 else f"kern.{['alert', 'crit', 'err', 'warn', 'notice', 'info', 'debug'][s - 1]}"),
+            # The raw PRI that socklog leaves on 0 is the datagram as received.
+            "socklog": lambda s: f"{inputs[0]}:{s + 1}" + ("" if s == 0 else f" kern.{['alert', 'crit', 'err', 'warn', 'notice', 'info', 'debug'][s - 1]}"),
         }
         where = places or filed[collector_name]
         self.assertEqual(lines[1:], [f"  {s} {level[s]:<8} " + ("missing" if s in missing else f"{'arrived':<16} {where(s)}")
@@ -472,6 +509,46 @@ class CollectorTest(unittest.TestCase):
             front = b"127.0.0.1: <0>" if severity == 0 else b"127.0.0.1: kern.%s: " % levels[severity - 1].encode()
             self.assertTrue(line.startswith(front), line)
             self.assertRegex(b"<%d>" % severity + line[len(front):], h.payload_pattern(severity, *h.locales()["C"]))
+
+    def assertEachFileClassifies(self, files, shown):
+        """syslogtest-check on files reports the eight, each in every file
+        at its line, as shown(file, severity) says it was classified."""
+        paths = [os.path.join(self.work, name) for name in files]
+        self.assertChecked(None, paths, places=lambda s: "; ".join(
+            f"{path}:{s + 1}" + (" " + shown(name, s) if shown(name, s) else "") for name, path in zip(files, paths)))
+
+    def test_rsyslogs_json_and_rfc_5424_files_show_the_classification_whatever_the_senders_locale(self):
+        """JSON escapes "/" as "\\/", and keeps the raw PRI beside the
+        fields; RFC 5424 and the forwarding format put the collector's PRI
+        ahead of a header of its own."""
+        for locale in ["C"] + [name for name in ("ja_JP.UTF-8", "hu_HU.UTF-8", "xx_YY.UTF-8") if name in h.locales()][:1]:
+            with self.subTest(locale=locale):
+                self.setUp()
+                rsyslog = self.start_rsyslog(rules=RSYSLOG_STORES.format(work=self.work))
+                self.run_with_fixed_clock_if_possible(locale)
+                for name in ("jsonf", "jsonmesg", "rfc5424", "forward"):
+                    self.filed(name)
+                self.stop(rsyslog)
+                self.assertEachFileClassifies(
+                    ["jsonf", "jsonmesg", "rfc5424", "forward"],
+                    lambda name, s: f"kern.{SEVERITY_NAMES[s]}" if name.startswith("json") else f"<{s}>")
+
+    def test_syslog_ngs_json_and_rfc_5424_files_show_the_classification(self):
+        self.start_syslog_ng(SYSLOG_NG_STORES)
+        self.run_with_fixed_clock_if_possible()
+        self.filed("json")
+        self.filed("rfc5424")
+        self.assertEachFileClassifies(["json", "rfc5424"],
+                                      lambda name, s: f"kern.{SEVERITY_NAMES[s]}" if name == "json" else f"<{s}>")
+
+    def test_syslog_ng_without_parsing_files_all_eight_as_user_notice_and_the_check_says_so(self):
+        """The raw datagram in front is what was received; the facility and
+        level behind it, how syslog-ng filed it."""
+        self.start_syslog_ng(SYSLOG_NG_UNPARSED)
+        self.run_with_fixed_clock_if_possible()
+        lines = self.filed("unparsed")
+        self.assertTrue(all(line.startswith(b"<%d>" % s) and line.endswith(b" [user.notice]") for s, line in enumerate(lines)), lines)
+        self.assertEachFileClassifies(["unparsed"], lambda name, s: f"user.notice (sent as kern.{SEVERITY_NAMES[s]})")
 
     def test_busybox_syslogd_listens_on_no_udp_port(self):
         """busybox's syslogd reads only its local socket: nothing arrives."""

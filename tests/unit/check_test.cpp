@@ -31,13 +31,13 @@ TEST(RecogniseMessage, ReadsTheSenderTheStampAndTheSeverityWhateverSurroundsThem
       // rsyslog's file format: host SYSLOG, program test.
       {"2031-02-14T09:08:07+00:00 SYSLOG test message PC17 at 14/02/31 09:08:07.000 severity=3, Facility=0",
        "PC17", "2031-02-14 09:08:07.000", 3, ""},
-      // The raw message, PRI and header kept.
+      // The raw message, PRI and header kept: what was received, not how it was filed.
       {"<3>Feb 14 2031 09:08:07: SYSLOG test message PC17 at 14/02/31 09:08:07.123 severity=3, Facility=0",
-       "PC17", "2031-02-14 09:08:07.123", 3, "<3>"},
+       "PC17", "2031-02-14 09:08:07.123", 3, ""},
       // socklog, which leaves PRI 0 as it came, and writes the others' names.
       {"127.0.0.1: <0>Dec 13 2026 02:07:03: SYSLOG test message vm at 13/12/26 02:07:03.421 severity=0, "
        "Facility=0",
-       "vm", "2026-12-13 02:07:03.421", 0, "<0>"},
+       "vm", "2026-12-13 02:07:03.421", 0, ""},
       {"127.0.0.1: kern.warn: Dec 13 2026 02:07:03: SYSLOG test message vm at 13/12/26 02:07:03.421 "
        "severity=4, "
        "Facility=0",
@@ -103,26 +103,62 @@ TEST(RecogniseMessage, TakesNothingElseForOneOfSyslogtestsMessages) {
 }
 
 TEST(RecogniseMessage, ReadsTheClassificationAsTheCollectorShowsIt) {
-  const auto classified = [](const std::string& front) {
-    return Recognise(front + "SYSLOG test message a at 19/06/12 14:03:05.123 severity=3, Facility=0")
+  const auto classified = [](const std::string& front, const std::string& back = "") {
+    return Recognise(front + "SYSLOG test message a at 19/06/12 14:03:05.123 severity=3, Facility=0" + back)
         ->classification;
   };
-  EXPECT_TRUE(classified("<3>Jun 19 2012 14:03:05: ").AsSent(3));
-  EXPECT_FALSE(classified("<11>Jun 19 2012 14:03:05: ").AsSent(3));  // facility 1
-  EXPECT_EQ(classified("<11>Jun 19 2012 14:03:05: ").facility, 1);
-  EXPECT_EQ(classified("<011>Jun 19 2012 14:03:05: ").shown, "<011>");  // as the line has it
-  EXPECT_TRUE(classified("kern.err ").AsSent(3));
-  EXPECT_TRUE(classified("host kern.error: ").AsSent(3));
-  EXPECT_FALSE(classified("local7.err ").AsSent(3));
-  EXPECT_EQ(classified("local7.err ").facility, 23);
-  // A word shows the collector's classification; the raw PRI, what was sent.
-  EXPECT_EQ(classified("daemon.err <3>Jun 19 2012 14:03:05: ").shown, "daemon.err");
-  // Neither: words that are not such, a PRI that cannot be one, no header.
-  EXPECT_FALSE(classified("sub.kern.errx ").Shown());
-  EXPECT_FALSE(classified("kernel.err ").Shown());
-  EXPECT_FALSE(classified("<192>Jun 19 2012 14:03:05: ").Shown());
-  EXPECT_FALSE(classified("<3>").Shown());
-  EXPECT_FALSE(classified("<3>Jun 19 2012 14:03:05 ").Shown());
+  const struct {
+    const char* front;
+    const char* back;
+    const char* shown;  // "" where nothing shows how it was filed
+    int facility;
+  } cases[] = {
+      // The datagram as received: its PRI is what was sent, not a classification.
+      {"<3>Jun 19 2012 14:03:05: ", "", "", -1},
+      {"<11>Jun 19 2012 14:03:05: ", "", "", -1},
+      {"127.0.0.1: <0>Jun 19 2012 14:03:05: ", "", "", -1},
+      // A PRI ahead of a header the collector wrote: RFC 3339, RFC 5424, BSD.
+      {"<11>2012-06-19T14:03:05+00:00 SYSLOG test ", "", "<11>", 1},
+      {"<3>1 2012-06-19T14:03:05.123456+00:00 SYSLOG test - - - ", "", "<3>", 0},
+      {"<187>Jun 19 14:03:05 host ", "", "<187>", 23},
+      {"<011>2012-06-19T14:03:05Z ", "", "<011>", 1},
+      // Words, in any letter case or as numbers, before or after the text.
+      {"kern.err ", "", "kern.err", 0},
+      {"host kern.error: ", "", "kern.error", 0},
+      {"local7.err ", "", "local7.err", 23},
+      {"KERN.ERR ", "", "KERN.ERR", 0},
+      {"0.3 ", "", "0.3", 0},
+      {"[1.3] ", "", "1.3", 1},
+      {"<3>Jun 19 2012 14:03:05: ", " [user.err]", "user.err", 1},
+      {"", " facility=user severity=err", "facility=user severity=err", 1},
+      {"Facility=\"local0\" SEVERITY=3 ", "", "facility=local0 severity=3", 16},
+      // Where a line holds both, the classification shows.
+      {"daemon.err <3>Jun 19 2012 14:03:05: ", "", "daemon.err", 3},
+      // Neither: words that are not such, numbers that are a time or an
+      // address, a PRI that cannot be one, no header, a host name.
+      {"sub.kern.errx ", "", "", -1},
+      {"kernel.err ", "", "", -1},
+      {"news.info.example ", "", "", -1},
+      {"127.0.0.1 ", "", "", -1},
+      {"14:03:05.3 ", "", "", -1},
+      {"24.3 ", "", "", -1},
+      {"<192>2012-06-19T14:03:05Z ", "", "", -1},
+      {"<3>", "", "", -1},
+      {"<3>Jun 19 2012 14:03:05 ", "", "", -1},
+      {"facility=kern ", "", "", -1},
+      {"xfacility=kern severity=err ", "", "", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.front) + "|" + c.back);
+    const check::Classification found = classified(c.front, c.back);
+    EXPECT_EQ(found.shown, c.shown);
+    EXPECT_EQ(found.facility, c.facility);
+    if (found.Shown()) {
+      EXPECT_EQ(found.severity, 3);
+    }
+  }
+  EXPECT_TRUE(classified("<3>2012-06-19T14:03:05Z ").AsSent(3));
+  EXPECT_FALSE(classified("<11>2012-06-19T14:03:05Z ").AsSent(3));
 }
 
 // Two messages in one line: what stands before the first is its own, not

@@ -187,6 +187,16 @@ void Checker::ReadFile(Tracked& input) {
   input.line_ends = scanner_.LineEnds();
   scanner_.Finish();
   input.done = stream.Compressed();
+  if (stream.Unfinished()) NoteUnfinished(input);
+}
+
+void Checker::NoteUnfinished(const Tracked& input) {
+  progress_.Clear();
+  static_cast<void>(
+      std::fprintf(stderr,
+                   "syslogtest-check: note: %s ends inside its compressed data, as a file still "
+                   "being written does: read as far as it goes\n",
+                   Quoted(file_names_[input.file]).c_str()));
 }
 
 void Checker::ReadPipe(Tracked& input) {
@@ -200,6 +210,7 @@ void Checker::ReadPipe(Tracked& input) {
       if (got == 0) {
         scanner.Finish();
         input.done = true;
+        if (input.pipe->Unfinished()) NoteUnfinished(input);
         return;
       }
       scanner.Filled(got);

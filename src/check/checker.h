@@ -82,6 +82,9 @@ class Checker {
   // as filed while waiting once the wait began, or where while_waiting.
   void Found(std::size_t file, bool while_waiting, std::uint64_t line, std::string_view text);
   void Problem(const std::string& text);
+  // Tells, without making it a problem, that a compressed input ended as
+  // one still being written does.
+  void NoteUnfinished(const Tracked& input);
   std::string Searched() const;
 
   Options options_;

@@ -35,12 +35,16 @@ class InputStream::Inflater {
     stream_.avail_in = static_cast<uInt>(size);
   }
 
+  bool Unfinished() const { return unfinished_; }
+
   std::size_t Read(char* buffer, std::size_t size) {
     stream_.next_out = reinterpret_cast<Bytef*>(buffer);
     stream_.avail_out = static_cast<uInt>(size);
     while (stream_.avail_out == size && !ended_) {
       if (stream_.avail_in == 0 && !Refill()) {
-        if (in_member_) throw DamagedInput("it ends before its compressed data does");
+        // Where its writer flushed it and goes on writing (rsyslog's
+        // zipLevel, gzip in a pipe): all it holds so far was read.
+        unfinished_ = in_member_;
         ended_ = true;
         break;
       }
@@ -89,6 +93,7 @@ class InputStream::Inflater {
   z_stream stream_{};
   bool in_member_ = false;
   bool ended_ = false;
+  bool unfinished_ = false;
   unsigned members_ = 0;
 };
 
@@ -126,5 +131,7 @@ std::size_t InputStream::Read(char* buffer, std::size_t size) {
 std::uint64_t InputStream::FileBytes() const { return file_bytes_; }
 
 bool InputStream::Compressed() const { return inflater_ != nullptr; }
+
+bool InputStream::Unfinished() const { return inflater_ != nullptr && inflater_->Unfinished(); }
 
 }  // namespace check

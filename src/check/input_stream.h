@@ -12,8 +12,8 @@
 
 namespace check {
 
-// Compressed data that cannot be read on: cut short or corrupt. What came
-// before the damage has been read.
+// Compressed data that cannot be read on: corrupt. What came before the
+// damage has been read.
 class DamagedInput : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -39,6 +39,9 @@ class InputStream {
   std::uint64_t FileBytes() const;
   // Whether the content is compressed.
   bool Compressed() const;
+  // Whether, at its end, the compressed data ended inside a member, as a
+  // file still being written does.
+  bool Unfinished() const;
 
  private:
   class Inflater;

@@ -17,6 +17,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import zlib
 import unittest
 
 import harness as h
@@ -122,18 +123,30 @@ class CheckTest(unittest.TestCase):
         two = self.write("two.gz", gzip.compress(run_lines(severities=range(4))) + gzip.compress(run_lines(severities=range(4, 8))))
         self.assertChecked(h.check(two), 0, report("pc-alpha", "2026-12-13 04:05:06.000", 8,
                                                    {s: f"{two}:{s + 1}" for s in range(8)}))
-        # Cut short: what came before the cut is reported, and the damage.
-        # (Between the two parts, bytes that do not compress, so that the cut
-        # falls after the first part's.)
+        # Cut short, as a file still being written is: what came before the
+        # cut is reported, with a note, and nothing is wrong. (Between the
+        # two parts, bytes that do not compress, so that the cut falls after
+        # the first part's.)
         noise = random.Random(514).randbytes(100000).replace(b"\n", b" ")
         cut = self.write("cut.gz", gzip.compress(run_lines(severities=range(6)) + noise + b"\n"
                                                  + run_lines(severities=range(6, 8)))[:-2000])
         result = h.check(cut, self.write("other", run_lines("pc-bravo")))
-        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.returncode, 1)
         self.assertIn(b"pc-alpha at 2026-12-13 04:05:06.000: 6 of 8 arrived\n", result.stdout)
         self.assertIn(b"pc-bravo at 2026-12-13 04:05:06.000: 8 of 8 arrived\n", result.stdout)
-        self.assertRegex(result.stderr, rb"\Asyslogtest-check: '" + re.escape(cut.encode())
-                         + rb"' is damaged: it ends before its compressed data does; what came before was read\r?\n\Z")
+        self.assertRegex(result.stderr, rb"\Asyslogtest-check: note: '" + re.escape(cut.encode())
+                         + rb"' ends inside its compressed data, as a file still being written does: "
+                           rb"read as far as it goes\r?\n\Z")
+        # Where its writer flushed it: all eight, status 0, the note.
+        flushed = zlib.compressobj(wbits=31)
+        flushing = self.write("flushed.gz", flushed.compress(run_lines()) + flushed.flush(zlib.Z_SYNC_FLUSH))
+        result = h.check(flushing)
+        self.assertEqual((result.returncode, result.stdout.count(b" arrived ")), (0, 8), result)
+        self.assertIn(b"note: ", result.stderr)
+        with open(flushing, "rb") as f:
+            result = h.check("-", input=f.read())
+        self.assertEqual((result.returncode, result.stdout.count(b" arrived ")), (0, 8), result)
+        self.assertRegex(result.stderr, rb"\Asyslogtest-check: note: '\(standard input\)' ends inside")
         corrupt = bytearray(whole)
         corrupt[len(corrupt) // 2] ^= 0xFF
         result = h.check(self.write("corrupt.gz", bytes(corrupt)))

@@ -27,6 +27,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+import zlib
 from datetime import datetime, timezone
 
 import harness as h
@@ -532,6 +533,22 @@ class CollectorTest(unittest.TestCase):
                 self.assertEachFileClassifies(
                     ["jsonf", "jsonmesg", "rfc5424", "forward"],
                     lambda name, s: f"kern.{SEVERITY_NAMES[s]}" if name.startswith("json") else f"<{s}>")
+
+    def test_rsyslogs_gzip_file_is_read_while_rsyslog_still_writes_it(self):
+        """Flushed but not closed: read as far as it goes, with a note."""
+        zipped = os.path.join(self.work, "zipped.gz")
+        self.start_rsyslog(rules=f'action(type="omfile" file="{zipped}" zipLevel="6" veryRobustZip="off" '
+                                 'flushOnTXEnd="on" asyncWriting="on" flushInterval="1")')
+        self.run_with_fixed_clock_if_possible()
+
+        def unpacked_lines():
+            return zlib.decompressobj(31).decompress(read_bytes(zipped)).count(b"\n")
+        wait_for(lambda: unpacked_lines() >= 8, "rsyslog to flush eight lines into its gzip file")
+        result = h.check(zipped, env=self.clock)
+        self.assertEqual(result.returncode, 0, result)
+        self.assertRegex(result.stdout.decode().splitlines()[0], r": 8 of 8 arrived\Z")
+        self.assertRegex(result.stderr, rb"\Asyslogtest-check: note: '.*zipped\.gz' ends inside its compressed "
+                                        rb"data, as a file still being written does: read as far as it goes\r?\n\Z")
 
     def test_syslog_ngs_json_and_rfc_5424_files_show_the_classification(self):
         self.start_syslog_ng(SYSLOG_NG_STORES)

@@ -1,8 +1,7 @@
 // Any bytes as a collector's file: every message the recogniser takes is
-// one whose text it could have been, every line the scanner hands on lies
-// in the input and holds a message's end, and both read nothing outside
-// what they are given. What would be printed of a sender's name or a
-// classification holds no byte a terminal acts on: no C0 control, no DEL,
+// one whose text it could have been, its classification read from the line, every line the scanner hands on
+// lies in the input and holds a message's end, and both read nothing outside what they are given. What would
+// be printed of a sender's name or a classification holds no byte a terminal acts on: no C0 control, no DEL,
 // no C1 control raw or in UTF-8, no bidirectional or format character.
 #include <cstddef>
 #include <cstdint>
@@ -13,32 +12,7 @@
 #include "check/line_scanner.h"
 #include "check/message.h"
 #include "check/printable.h"
-
-namespace {
-
-// Valid UTF-8 throughout (what is not was escaped into ASCII), and none of
-// its characters a control or one that reorders or hides text.
-bool SafeToPrint(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (i + length > text.size() || (lead >= 0x80 && lead < 0xC2) || lead > 0xF4) return false;
-    std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = code << 6 | (next & 0x3F);
-    }
-    const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
-    const bool hidden = (code >= 0x200B && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
-                        (code >= 0x2060 && code <= 0x206F) || code == 0xFEFF;
-    if (control || hidden) return false;
-    i += length;
-  }
-  return true;
-}
-
-}  // namespace
+#include "safe_to_print.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -64,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
           }
           const auto& shown = sighting->classification;
-          if (shown.Shown() && (shown.facility > 23 || shown.severity > 7 ||
-                                text.find(shown.shown) == std::string_view::npos)) {
+          if (shown.Shown() && (shown.facility > 23 || shown.severity > 7 || !ShownIn(shown.shown, text))) {
             std::abort();
           }
         }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Valid UTF-8 throughout (what is not was escaped into ASCII), and none of
@@ -29,12 +30,21 @@ inline bool SafeToPrint(std::string_view text) {
 }
 
 // Whether each blank-separated part of a classification as shown stands in
-// the text it was read from ("facility=kern severity=emerg" is put together
-// from two).
+// the text it was read from, in any letter case and quotes aside
+// ("facility=kern severity=emerg" is put together from two, as
+// facility="kern" severity=emerg too).
 inline bool ShownIn(std::string_view shown, std::string_view text) {
+  const auto lower = [](std::string_view from) {
+    std::string to;
+    for (const char c : from) {
+      if (c != '"') to += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return to;
+  };
+  const std::string haystack = lower(text);
   for (std::size_t start = 0; start <= shown.size();) {
     const std::size_t end = std::min(shown.find(' ', start), shown.size());
-    if (text.find(shown.substr(start, end - start)) == std::string_view::npos) return false;
+    if (haystack.find(lower(shown.substr(start, end - start))) == std::string::npos) return false;
     start = end + 1;
   }
   return true;

@@ -125,6 +125,8 @@ std::optional<Sighting> RecogniseMessage(std::string_view line, std::size_t at, 
   // later one, whose classification is not this one's.
   const std::size_t reach =
       std::max(from, text_start > kClassificationReach ? text_start - kClassificationReach : 0);
+  // Nor into a later message's own text, whose "Facility=0" is no field.
+  until = std::min(until, line.find(kMessageEnd, after_text));
   const std::size_t after_end =
       std::max(after_text, std::min({line.size(), until, after_text + kClassificationReach}));
   std::string_view after = line.substr(after_text, after_end - after_text);

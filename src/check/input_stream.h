@@ -1,33 +1,24 @@
 // The bytes of an input as a collector meant them: a file as it is, or
-// the content of a gzip file (a rotated log), however many members it
-// holds. Which of the two it is, its first bytes tell.
+// the content of a compressed file (a rotated log), however many streams
+// it holds. Which of the two it is, its first bytes tell.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 
+#include "check/decoder.h"
 #include "files/files.h"
 
 namespace check {
 
-// Compressed data that cannot be read on: corrupt. What came before the
-// damage has been read.
-class DamagedInput : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-class InputStream {
+class InputStream : private CompressedSource {
  public:
   // Reads file, which must outlive it, on from where it stands. Only
   // where it may be compressed do its first bytes tell whether it is: the
   // rest of a log that grew is not.
   InputStream(files::InputFile& file, bool may_be_compressed);
   ~InputStream();
-  InputStream(InputStream&& other) noexcept;
-  InputStream& operator=(InputStream&& other) noexcept;
   InputStream(const InputStream&) = delete;
   InputStream& operator=(const InputStream&) = delete;
 
@@ -39,19 +30,17 @@ class InputStream {
   std::uint64_t FileBytes() const;
   // Whether the content is compressed.
   bool Compressed() const;
-  // Whether, at its end, the compressed data ended inside a member, as a
+  // Whether, at its end, the compressed data ended inside a stream, as a
   // file still being written does.
   bool Unfinished() const;
 
  private:
-  class Inflater;
-
-  std::size_t ReadFile(char* buffer, std::size_t size);
+  std::size_t ReadCompressed(char* buffer, std::size_t size) override;
 
   files::InputFile* file_;
   std::uint64_t file_bytes_ = 0;
   bool started_;
-  std::unique_ptr<Inflater> inflater_;
+  std::unique_ptr<Decoder> decoder_;
 };
 
 }  // namespace check

@@ -7,7 +7,9 @@ input, and its exit status.
 The collectors' own files are read in test_collector.py. See harness.py
 for how the tests run."""
 
+import bz2
 import gzip
+import lzma
 import os
 import pty
 import random
@@ -152,6 +154,42 @@ class CheckTest(unittest.TestCase):
         result = h.check(self.write("corrupt.gz", bytes(corrupt)))
         self.assertEqual(result.returncode, 2)
         self.assertRegex(result.stderr, rb"\Asyslogtest-check: '.*corrupt\.gz' is damaged: .+; what came before was read\r?\n\Z")
+
+    def test_reads_xz_bzip2_and_zstd_as_gzip_is_known_by_their_first_bytes(self):
+        """Two streams one after the other, as rotations concatenate them;
+        cut short, read as far as it goes with a note; corrupt, named as
+        damaged. The Windows program reads gzip only: it names each other
+        file as not read, status 2, never passing over it."""
+        compressors = {"xz": lzma.compress, "bzip2": bz2.compress,
+                       "zstd": lambda data: subprocess.run(["zstd", "-q", "-c"], input=data, capture_output=True,
+                                                           check=True).stdout}
+        for name, compress in compressors.items():
+            with self.subTest(format=name):
+                two = self.write(f"rotated-{name}", compress(run_lines(severities=range(4)))
+                                 + compress(run_lines(severities=range(4, 8))))
+                whole = compress(b"ordinary\n" * 1000 + run_lines("pc-bravo"))
+                cut = self.write(f"cut-{name}", whole[:len(whole) // 2])
+                corrupt = bytearray(whole)
+                corrupt[len(corrupt) * 2 // 3] ^= 0xFF
+                corrupt = self.write(f"corrupt-{name}", bytes(corrupt))
+                if h.WINE:
+                    for path in (two, cut, corrupt):
+                        result = h.check(path)
+                        self.assertEqual(result.returncode, 2)
+                        self.assertEqual(result.stderr.decode(),
+                                         f"syslogtest-check: cannot read '{path}': it is compressed with {name}, "
+                                         "which this build of syslogtest-check does not read\n")
+                    continue
+                self.assertChecked(h.check(two), 0, report("pc-alpha", "2026-12-13 04:05:06.000", 8,
+                                                           {s: f"{two}:{s + 1}" for s in range(8)}))
+                result = h.check(cut)
+                self.assertEqual((result.returncode, result.stderr.decode()),
+                                 (1, f"syslogtest-check: note: '{cut}' ends inside its compressed data, as a file "
+                                     "still being written does: read as far as it goes\n"))
+                result = h.check(corrupt)
+                self.assertEqual(result.returncode, 2)
+                self.assertRegex(result.stderr.decode(), f"\\Asyslogtest-check: '{re.escape(corrupt)}' is damaged: "
+                                                         ".+; what came before was read\n\\Z")
 
     def test_reads_any_bytes_and_any_line_length(self):
         # A binary file: nothing found, nothing wrong.

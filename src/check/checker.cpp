@@ -26,6 +26,27 @@ bool SameName(std::string_view a, std::string_view b) { return runtime::EqualsIg
 
 std::string Quoted(const std::string& path) { return "'" + Printable(path) + "'"; }
 
+// How much of a file's first content tells a copy of it, and how much of
+// what stands before the offset tells that it was not cut back and
+// written again: log lines begin with their time, so a copy begins as the
+// file did and new lines differ from the old.
+constexpr std::size_t kHeadSize = 256;
+constexpr std::size_t kTailSize = 64;
+
+// Up to size bytes of file from offset on: fewer only at its end.
+std::string ReadAt(files::InputFile& file, std::uint64_t offset, std::size_t size) {
+  file.SeekTo(offset);
+  std::string bytes(size, '\0');
+  std::size_t got = 0;
+  while (got < size) {
+    const std::size_t more = file.Read(bytes.data() + got, size - got);
+    if (more == 0) break;
+    got += more;
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
 // This machine's local time, as a stamp's milliseconds count: a sender's
 // stamp far ahead of it was not made by a clock that is right.
 std::int64_t NowInMilliseconds() {
@@ -64,21 +85,25 @@ void Checker::Track(const InputName& name) {
   inputs_.push_back(std::move(input));
 }
 
-void Checker::Scan(InputStream& stream, LineScanner& scanner) {
+void Checker::Scan(InputStream& stream, LineScanner& scanner, std::string* head) {
   std::uint64_t counted = stream.FileBytes();
   for (bool first = true;; first = false) {
-    // Between any two blocks of however large a file, the wait's end holds.
-    if (!first && deadline_ && std::chrono::steady_clock::now() >= *deadline_) {
-      time_up_ = true;
-      break;
-    }
+    // Between any two blocks of however large a file, the wait's end holds;
+    // a file whose end comes next was read to its end all the same.
+    const bool late = !first && deadline_ && std::chrono::steady_clock::now() >= *deadline_;
     char* space = scanner.Space();  // first: it makes the room SpaceSize() tells
     const std::size_t got = stream.Read(space, scanner.SpaceSize());
     if (got == 0) break;
+    if (head != nullptr && head->size() < kHeadSize)
+      head->append(space, std::min(got, kHeadSize - head->size()));
     scanner.Filled(got);
     bytes_ += stream.FileBytes() - counted;
     counted = stream.FileBytes();
     progress_.Reading(current_file_, inputs_.size(), bytes_);
+    if (late) {
+      time_up_ = true;
+      break;
+    }
   }
   bytes_ += stream.FileBytes() - counted;
 }
@@ -149,6 +174,13 @@ void Checker::ReadFirst(Tracked& input) {
     if (status.system_view) throw files::FileError(kSystemViewReason);
     input.identity = status.identity;
     input.identified = true;
+    // Named twice, or named and found in a folder named too: read once,
+    // under the name it was met by first.
+    if (KnownElsewhere(&input, status.identity)) {
+      input.done = true;
+      input.open.reset();
+      return;
+    }
     if (status.kind == files::FileKind::kPipe && options_.wait_seconds) {
       // Read as it comes, so that waiting for it can end. A pipe has no
       // past: what comes down it, now or later, counts as filed meanwhile.
@@ -174,11 +206,22 @@ void Checker::ReadFirst(Tracked& input) {
 }
 
 void Checker::ReadFile(Tracked& input) {
-  if (input.offset > 0) input.open->SeekTo(input.offset);  // a pipe is read once, and cannot seek
-  InputStream stream(*input.open, input.offset == 0);
+  const bool skip = std::exchange(input.skip_content, false);
+  // A pipe is read once, and cannot seek.
+  if (input.offset > 0 && !skip) input.open->SeekTo(input.offset);
+  InputStream stream(*input.open, input.offset == 0 || skip);
+  if (skip) {
+    // What was read before of the file this is a copy of.
+    std::vector<char> passed(std::min<std::uint64_t>(input.offset, LineScanner::kBlockSize));
+    for (std::uint64_t left = input.offset; left > 0;) {
+      const std::size_t got = stream.Read(passed.data(), std::min<std::uint64_t>(left, passed.size()));
+      if (got == 0) break;
+      left -= got;
+    }
+  }
   scanner_.Restart(input.line_ends);
   try {
-    Scan(stream, scanner_);
+    Scan(stream, scanner_, input.offset == 0 ? &input.head : nullptr);
   } catch (const DamagedInput&) {
     scanner_.Finish();  // what came before the damage
     throw;
@@ -188,6 +231,33 @@ void Checker::ReadFile(Tracked& input) {
   scanner_.Finish();
   input.done = stream.Compressed();
   if (stream.Unfinished()) NoteUnfinished(input);
+  if (!input.done && options_.wait_seconds) KeepTail(input);
+}
+
+void Checker::KeepTail(Tracked& input) {
+  const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(input.offset, kTailSize));
+  input.tail = ReadAt(*input.open, input.offset - size, size);
+  input.open->SeekTo(input.offset);
+}
+
+bool Checker::TailHolds(Tracked& input) {
+  const bool holds = ReadAt(*input.open, input.offset - input.tail.size(), input.tail.size()) == input.tail;
+  input.open->SeekTo(input.offset);
+  return holds;
+}
+
+bool Checker::KnownElsewhere(const Tracked* input, const files::FileIdentity& identity) const {
+  return std::any_of(inputs_.begin(), inputs_.end(), [&](const Tracked& other) {
+    if (&other == input || !other.identified || other.gone || other.identity != identity) return false;
+    // Still that file: a file removed since gives its number to the next
+    // one made, as a rotation removes and makes files.
+    try {
+      const std::optional<files::FileStatus> at_name = files::StatusAt(other.name.path, other.name.named);
+      return at_name && at_name->identity == identity;
+    } catch (const files::FileError&) {
+      return true;  // cannot tell: not read twice
+    }
+  });
 }
 
 void Checker::NoteUnfinished(const Tracked& input) {
@@ -219,9 +289,29 @@ void Checker::ReadPipe(Tracked& input) {
 }
 
 // One look at every input while waiting: what was added to each file, a
-// file that took another's place at its path (a rotation) or was cut
-// back, files new in the folders named, and what came down a pipe.
+// file that went from its name (a rotation) or was cut back, where each
+// such file went, files new in the folders named, and what came down a
+// pipe.
 void Checker::Look() {
+  const std::size_t count = inputs_.size();  // those added meanwhile are read as they are added
+  for (std::size_t i = 0; i < count; ++i) {
+    Tracked& input = inputs_[i];
+    if (input.done || input.gone) continue;
+    if (input.pipe) {
+      ReadPipe(input);
+      continue;
+    }
+    if (input.missing || input.unopened) {
+      input.missing = input.unopened = false;
+      ReadFirst(input);
+      continue;
+    }
+    if (time_up_) break;
+    Follow(i);
+  }
+  for (std::size_t i = 0; i < inputs_.size() && !time_up_; ++i) {
+    if (inputs_[i].gone) FindWhereItWent(i);
+  }
   for (const std::string& argument : options_.inputs) {
     std::optional<files::FileStatus> status;
     try {
@@ -237,68 +327,168 @@ void Checker::Look() {
       } catch (const files::FileError&) {
         continue;
       }
-      const auto known = [&found](const Tracked& input) {
-        return input.identified && input.identity == found->identity;
-      };
-      if (!found || std::any_of(inputs_.begin(), inputs_.end(), known)) continue;
+      if (!found || KnownElsewhere(nullptr, found->identity)) continue;
       Track(name);
+      inputs_.back().met_while_waiting = true;
       ReadFirst(inputs_.back());
     }
   }
-  for (Tracked& input : inputs_) {
-    if (input.done) continue;
-    if (input.pipe) {
-      ReadPipe(input);
-      continue;
-    }
-    if (input.missing || input.unopened) {
-      input.missing = input.unopened = false;
-      ReadFirst(input);
-      continue;
-    }
-    if (time_up_) break;
-    Guarded(input, [this, &input] {
-      const bool reopened = !input.open;
-      if (reopened) {
-        // Not kept open: found again by its name, as what it was, or as
-        // the file that took its place since the last look.
-        const std::optional<files::FileStatus> at_path = files::StatusAt(input.name.path, input.name.named);
-        if (!at_path || at_path->kind != files::FileKind::kRegular) return;
-        input.open = files::InputFile(input.name.path, input.name.named);
-        const files::FileStatus opened = input.open->Status();
-        if (opened.kind != files::FileKind::kRegular) throw files::FileError("it is not a regular file");
-        if (opened.identity != input.identity) {
-          input.identity = opened.identity;
-          input.offset = input.line_ends = 0;
-        }
-      }
-      const files::FileStatus now = input.open->Status();
-      if (now.size < input.offset) {  // cut back where it stands, as copytruncate does
-        input.offset = input.line_ends = 0;
-        input.open->SeekTo(0);
-      }
-      if (now.size > input.offset) ReadFile(input);
-      const std::optional<files::FileStatus> at_path = files::StatusAt(input.name.path, input.name.named);
-      if (!input.done && at_path && at_path->kind == files::FileKind::kRegular &&
-          at_path->identity != input.identity) {
-        // Rotated: what was written to the old file is read; now the new
-        // one, unless a folder's listing already took it up.
-        const auto taken = [&at_path](const Tracked& other) {
-          return other.identified && other.identity == at_path->identity;
-        };
-        if (std::any_of(inputs_.begin(), inputs_.end(), taken)) {
-          input.done = true;
-          Close(input);
-          return;
-        }
-        input.open = files::InputFile(input.name.path, input.name.named);
-        input.identity = input.open->Status().identity;
-        input.offset = input.line_ends = 0;
-        ReadFile(input);
-      }
-      if (reopened) input.open.reset();
-    });
+}
+
+void Checker::FollowAnew(const InputName& name, const files::FileIdentity& identity) {
+  InputName anew = name;
+  anew.listed = identity;
+  Track(anew);
+  inputs_.back().met_while_waiting = true;
+  inputs_.back().renewed = true;
+  ReadFirst(inputs_.back());
+}
+
+void Checker::FollowWhatTakesItsPlace(const Tracked& gone, const std::optional<files::FileStatus>& at_path) {
+  if (at_path && at_path->kind == files::FileKind::kRegular) {
+    if (!KnownElsewhere(&gone, at_path->identity)) FollowAnew(gone.name, at_path->identity);
+  } else if (!at_path && gone.name.named) {
+    // A file named is waited for at its name: the collector makes it anew.
+    FollowAnew(gone.name, {});
   }
+}
+
+void Checker::Follow(std::size_t index) {
+  Tracked& input = inputs_[index];
+  Guarded(input, [this, &input] {
+    const bool reopened = !input.open;
+    if (reopened) {
+      // Not kept open: found again by its name, if it is still there.
+      const std::optional<files::FileStatus> at_path = files::StatusAt(input.name.path, input.name.named);
+      if (!at_path || at_path->kind != files::FileKind::kRegular || at_path->identity != input.identity) {
+        input.gone = true;
+        FollowWhatTakesItsPlace(input, at_path);
+        return;
+      }
+      input.open = files::InputFile(input.name.path, input.name.named);
+      if (input.open->Status().identity != input.identity) {
+        input.open.reset();
+        return;  // replaced between the two looks: seen as such at the next
+      }
+    }
+    const files::FileStatus now = input.open->Status();
+    if (now.size < input.offset || (input.offset > 0 && !TailHolds(input))) {
+      // Cut back where it stands, as copytruncate does, even where it grew
+      // past its old length since: what was read of it is gone from here,
+      // and what stands here now is read from its start, as another file.
+      Close(input);
+      input.gone = true;
+      input.identified = false;  // this file is the new input's now
+      FollowAnew(input.name, now.identity);
+      return;
+    }
+    if (now.size > input.offset) ReadFile(input);
+    const std::optional<files::FileStatus> at_path = files::StatusAt(input.name.path, input.name.named);
+    if (!at_path || at_path->identity != input.identity) {
+      // Renamed (rotated) or removed: what was written to it is read; where
+      // it went is looked for; what took its place is followed anew.
+      Close(input);
+      input.gone = true;
+      FollowWhatTakesItsPlace(input, at_path);
+      return;
+    }
+    if (reopened) input.open.reset();
+  });
+}
+
+namespace {
+
+// The first size bytes of content of the file at path, fewer where it has
+// fewer; nothing where it cannot be read.
+std::string ContentBegins(const std::string& path, std::size_t size) {
+  std::string begins(size, '\0');
+  std::size_t got = 0;
+  try {
+    files::InputFile file(path, false);
+    InputStream stream(file, true);
+    while (got < size) {
+      const std::size_t more = stream.Read(begins.data() + got, size - got);
+      if (more == 0) break;
+      got += more;
+    }
+  } catch (const std::exception&) {
+    got = 0;
+  }
+  begins.resize(got);
+  return begins;
+}
+
+}  // namespace
+
+void Checker::FindWhereItWent(std::size_t index) {
+  Tracked& input = inputs_[index];
+  const std::string folder = files::FolderOf(input.name.path);
+  std::vector<std::pair<std::string, files::FileStatus>> files;
+  try {
+    for (const std::string& name : files::ReadFolder(folder, input.name.named).names) {
+      const std::string path = files::JoinPath(folder, name);
+      const std::optional<files::FileStatus> found = files::StatusAt(path, false);
+      if (found && found->kind == files::FileKind::kRegular) files.emplace_back(path, *found);
+    }
+  } catch (const files::FileError&) {
+    return;  // looked for again at the next look
+  }
+  // The same file under another name, renamed by a rotation.
+  for (const auto& [path, status] : files) {
+    if (input.identified && status.identity == input.identity) {
+      TakeOver(input, path, status.identity, /*copy=*/false);
+      return;
+    }
+  }
+  // Or a copy of it, compressed or not, which begins as it did: one not
+  // read yet, or one read since the wait began as a file of its own.
+  if (input.head.empty()) return;
+  for (const auto& [path, status] : files) {
+    const files::FileIdentity& identity = status.identity;
+    const auto reader = std::find_if(inputs_.begin(), inputs_.end(), [&](const Tracked& other) {
+      return &other != &input && other.identified && other.identity == identity;
+    });
+    if (reader != inputs_.end()) {
+      if (!reader->met_while_waiting || reader->renewed || reader->head.size() < input.head.size() ||
+          reader->head.compare(0, input.head.size(), input.head) != 0)
+        continue;
+      // Both read the same lines: they are named once, where they now are.
+      log_.MergeFile(input.file, reader->file);
+      input.gone = false;
+      input.done = true;
+      return;
+    }
+    if (std::find(looked_into_.begin(), looked_into_.end(), identity) != looked_into_.end()) continue;
+    const std::string begins = ContentBegins(path, input.head.size());
+    if (begins == input.head) {
+      TakeOver(input, path, identity, /*copy=*/true);
+      return;
+    }
+    // One still being written may yet begin so: looked into again.
+    if (begins.size() == input.head.size() || input.head.compare(0, begins.size(), begins) != 0)
+      looked_into_.push_back(identity);
+  }
+}
+
+void Checker::TakeOver(Tracked& input, const std::string& path, const files::FileIdentity& identity,
+                       bool copy) {
+  // Its lines are named where they now are, and what it holds beyond what
+  // was read is read on.
+  file_names_[input.file] = path;
+  input.name.path = path;
+  input.name.named = false;
+  input.name.listed = identity;
+  input.gone = false;
+  input.identity = identity;
+  input.identified = true;
+  Guarded(input, [this, &input, copy] {
+    input.open = files::InputFile(input.name.path, false);
+    if (input.open->Status().identity != input.identity)
+      throw files::FileError("it changed while it was being read");
+    input.skip_content = copy;
+    ReadFile(input);
+    input.open.reset();
+  });
 }
 
 bool Checker::AllArrivedWhileWaiting() const {
@@ -341,7 +531,8 @@ int Checker::Check(std::FILE* out) {
       Look();
     }
     for (const Tracked& input : inputs_) {
-      if (input.missing) Problem("cannot read " + Quoted(file_names_[input.file]) + ": it never appeared");
+      if (input.missing && !input.renewed)
+        Problem("cannot read " + Quoted(file_names_[input.file]) + ": it never appeared");
     }
   }
   progress_.Clear();

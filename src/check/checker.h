@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,7 +58,18 @@ class Checker {
     bool done = false;            // not to be read again: compressed, or a pipe that ended
     bool unopened = false;        // could not be opened: tried again while waiting
     bool kept = false;            // kept open while waiting
-    std::string problem;          // what was last told of it
+    // Not at its name any more (renamed, removed, or cut back where it
+    // stands), and not yet found elsewhere: what was read of it keeps its
+    // last name until then.
+    bool gone = false;
+    // offset counts bytes of content to pass over, not bytes of the file:
+    // it is a compressed copy of what was read of it before.
+    bool skip_content = false;
+    bool met_while_waiting = false;  // first met after the first reading
+    bool renewed = false;            // the file that took a gone one's place at its name
+    std::string head;                // its first bytes of content, which a copy of it begins with too
+    std::string tail;                // the bytes before offset, which are still there unless it was cut back
+    std::string problem;             // what was last told of it
     // A pipe's own, as it is read a little at a time.
     std::unique_ptr<InputStream> pipe;
     std::unique_ptr<LineScanner> pipe_scanner;
@@ -75,8 +87,29 @@ class Checker {
   void ReadFile(Tracked& input);
   void ReadPipe(Tracked& input);
   // Reads stream to its end through scanner.
-  void Scan(InputStream& stream, LineScanner& scanner);
+  void Scan(InputStream& stream, LineScanner& scanner, std::string* head = nullptr);
   void Look();
+  // Reads what was added to a file while waiting, and notices where it
+  // went: renamed (rotated), cut back (copytruncate) or removed.
+  void Follow(std::size_t index);
+  // Looks, beside where a gone input last was, for the file it now is: the
+  // same file renamed, or a copy of it (compressed or not) that begins with
+  // its head; reads the rest of that under its place in the report.
+  void FindWhereItWent(std::size_t index);
+  // Makes path, the file of identity (the same file renamed, or a copy),
+  // what input is, and reads on in it.
+  void TakeOver(Tracked& input, const std::string& path, const files::FileIdentity& identity, bool copy);
+  // Whether the bytes before offset are still those read.
+  bool TailHolds(Tracked& input);
+  void KeepTail(Tracked& input);
+  // Whether an input other than this one (if any) is the file of identity,
+  // and still is.
+  bool KnownElsewhere(const Tracked* input, const files::FileIdentity& identity) const;
+  // Follows what stands at a gone input's name now, if that is a file not
+  // followed yet, or, for a name given, waits for one.
+  void FollowWhatTakesItsPlace(const Tracked& gone, const std::optional<files::FileStatus>& at_path);
+  // Starts to follow path anew, where another file took a gone one's place.
+  void FollowAnew(const InputName& name, const files::FileIdentity& identity);
   bool AllArrivedWhileWaiting() const;
   // Takes the messages of a line of file that a scanner handed on, counted
   // as filed while waiting once the wait began, or where while_waiting.
@@ -91,7 +124,8 @@ class Checker {
   Progress& progress_;
   MessageLog log_;
   std::vector<std::string> file_names_;
-  std::vector<Tracked> inputs_;
+  std::deque<Tracked> inputs_;  // a deque: what is added while waiting leaves the others where they are
+  std::vector<files::FileIdentity> looked_into_;  // files found not to be a copy of any gone input
   std::size_t current_file_ = 0;
   bool waiting_ = false;                                           // past the first reading
   std::optional<std::chrono::steady_clock::time_point> deadline_;  // of the wait

@@ -69,6 +69,25 @@ void MessageLog::Add(const Sighting& sighting, std::size_t file, std::uint64_t l
   filing->last_line = line;
 }
 
+void MessageLog::MergeFile(std::size_t from, std::size_t into) {
+  for (auto& [name, sender] : senders_) {
+    for (auto& [key, message] : sender.messages) {
+      std::vector<Filing>& filings = message.filings;
+      const auto of = [&filings](std::size_t file) {
+        return std::find_if(filings.begin(), filings.end(),
+                            [file](const Filing& f) { return f.file == file; });
+      };
+      const auto merged = of(from);
+      if (merged == filings.end()) continue;
+      if (of(into) != filings.end()) {
+        filings.erase(merged);
+      } else {
+        merged->file = into;
+      }
+    }
+  }
+}
+
 // The newest run is the last few of a sender's messages in the order of
 // time, and the one before them tells where it begins: so the newest
 // kKeptOfAKind of the messages read before the wait, and of those filed

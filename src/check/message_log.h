@@ -67,6 +67,10 @@ class MessageLog {
   // A message found at line of file.
   void Add(const Sighting& sighting, std::size_t file, std::uint64_t line, bool while_waiting);
 
+  // What was found in file from is found in file into: the same lines,
+  // under another name (a rotated file that was also read as new).
+  void MergeFile(std::size_t from, std::size_t into);
+
   // Each sender's runs, senders in the order of their names, runs in the
   // order of time: every run, or the newest; of those with a message
   // filed while waiting, where only those count.

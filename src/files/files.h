@@ -93,6 +93,10 @@ Folder ReadFolder(const std::string& path, bool follow_link);
 // path and name joined with the system's separator.
 std::string JoinPath(const std::string& path, const std::string& name);
 
+// The folder that holds path, as JoinPath would have joined it: "." for a
+// name without a folder.
+std::string FolderOf(const std::string& path);
+
 // How many files a tool may keep open at once, leaving the rest of what
 // the system allows it to files it opens for a moment.
 std::size_t OpenFileBudget();

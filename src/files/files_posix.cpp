@@ -187,6 +187,12 @@ std::string JoinPath(const std::string& path, const std::string& name) {
   return !path.empty() && path.back() == '/' ? path + name : path + '/' + name;
 }
 
+std::string FolderOf(const std::string& path) {
+  const std::size_t last = path.find_last_of('/');
+  if (last == std::string::npos) return ".";
+  return last == 0 ? "/" : path.substr(0, last);
+}
+
 unsigned CreationMask() {
   // umask can only be read by setting it; the tools run one thread.
   const mode_t mask = umask(077);

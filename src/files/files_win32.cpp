@@ -214,6 +214,14 @@ std::string JoinPath(const std::string& path, const std::string& name) {
   return path + '\\' + name;
 }
 
+std::string FolderOf(const std::string& path) {
+  const std::size_t last = path.find_last_of("\\/:");
+  if (last == std::string::npos) return ".";
+  // "C:\" and "C:" stand for themselves; "\logs" for its root.
+  return last == 0 || path[last] == ':' || (last == 2 && path[1] == ':') ? path.substr(0, last + 1)
+                                                                         : path.substr(0, last);
+}
+
 unsigned CreationMask() { return 0; }
 
 void WriteWholeFile(const std::string& path, std::string_view bytes, unsigned /*permissions*/) {

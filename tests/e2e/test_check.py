@@ -677,6 +677,71 @@ class DocumentExamplesTest(unittest.TestCase):
         self.assertExample(report, folder, drive)
 
 
+# logrotate's ways of rotating: its directives, and the name under which
+# what the file held before the rotation then stands.
+ROTATIONS = {
+    "rename": ("", "syslog.1"),
+    "gzip": ("compress", "syslog.1.gz"),
+    "xz": ("compress\ncompresscmd /usr/bin/xz\nuncompresscmd /usr/bin/unxz\ncompressext .xz", "syslog.1.xz"),
+    "bzip2": ("compress\ncompresscmd /usr/bin/bzip2\nuncompresscmd /usr/bin/bunzip2\ncompressext .bz2",
+              "syslog.1.bz2"),
+    "zstd": ("compress\ncompresscmd /usr/bin/zstd\ncompressoptions -q --rm\nuncompresscmd /usr/bin/unzstd\n"
+             "compressext .zst", "syslog.1.zst"),
+    "delaycompress": ("compress\ndelaycompress", "syslog.1"),
+    "copytruncate": ("copytruncate", "syslog.1"),
+    "copytruncate and compress": ("copytruncate\ncompress", "syslog.1.gz"),
+}
+
+
+@unittest.skipUnless(shutil.which("logrotate"), "logrotate is not installed")
+class RotationTest(unittest.TestCase):
+    """--wait across a rotation by Debian's logrotate: half a run filed
+    before it, half right after, each message named where it now is,
+    each once."""
+
+    def rotate_during_a_run(self, directives, watch_folder):
+        folder = tempfile.mkdtemp(prefix="syslogtest-rotation-")
+        self.addCleanup(shutil.rmtree, folder)
+        logs = os.path.join(folder, "log")
+        os.mkdir(logs)
+        log = os.path.join(logs, "syslog")
+        with open(log, "wb") as f:
+            f.write(b"an ordinary line\n" + run_lines(millisecond=0))  # an old run, complete
+        config = os.path.join(folder, "logrotate.conf")
+        with open(config, "w") as f:
+            f.write(f"{log} {{\n  rotate 4\n  {directives}\n}}\n")
+        process = subprocess.Popen(h.check_command("--wait", "30", logs if watch_folder else log),
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                   env={"PATH": os.environ["PATH"], **h.wine_environment()})
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+
+        def append(data):
+            with open(log, "ab") as f:
+                f.write(data)
+        time.sleep(1.0)
+        append(run_lines(millisecond=500, severities=range(4)))
+        time.sleep(1.0)
+        subprocess.run(["logrotate", "-f", "-s", os.path.join(folder, "state"), config], check=True)
+        append(run_lines(millisecond=500, severities=range(4, 8)))
+        stdout, stderr = map(h.lines_of, process.communicate(timeout=60))
+        return process.returncode, stdout.decode(), stderr.decode(), logs
+
+    def test_each_message_is_named_once_where_it_now_is(self):
+        for rotation, (directives, rotated) in ROTATIONS.items():
+            for watch_folder in (True, False):
+                with self.subTest(rotation=rotation, watching="the folder" if watch_folder else "the file"):
+                    status, stdout, stderr, logs = self.rotate_during_a_run(directives, watch_folder)
+                    where = {s: f"{logs}{SEPARATOR}{rotated}:{s + 10}" for s in range(4)}
+                    where.update({s: f"{logs}{SEPARATOR}syslog:{s - 3}" for s in range(4, 8)})
+                    if not watch_folder:
+                        # The file named, its rotated self found beside it.
+                        where = {s: place.replace(f"{logs}{SEPARATOR}syslog:", f"{logs}/syslog:")
+                                 for s, place in where.items()}
+                    self.assertEqual((status, stderr), (0, ""), stdout)
+                    self.assertEqual(stdout.splitlines()[:9],
+                                     report("pc-alpha", "2026-12-13 04:05:06.500", 8, where).splitlines())
+
+
 class WaitTest(unittest.TestCase):
     """--wait: the check is started first, the run is filed a moment later."""
 
@@ -804,6 +869,39 @@ class WaitTest(unittest.TestCase):
         self.assertEqual((process.returncode, stderr), (0, b""), stdout)
         self.assertEqual(stdout.decode(), report("pc-alpha", "2026-12-13 04:05:06.500", 8,
                                                  {s: f"{self.log}:{s + 1}" for s in range(8)}))
+
+    def test_notices_a_cut_back_even_where_the_file_grew_past_its_old_length(self):
+        """Cut back and written again at once, longer than before, between
+        two looks: the bytes before where the reading stood are no longer
+        those read, so it is read again from its start. With the old run's
+        last half gone, no run is made of two halves."""
+        process = self.start("--wait", "30", self.log)
+        self.file_later(lambda: self.append(run_lines(millisecond=500, severities=range(4))), 0.5)
+
+        def cut_back():
+            with open(self.log, "r+b") as f:
+                f.truncate(0)
+                f.write(b"x" * 2000 + b"\n" + run_lines(millisecond=900))
+
+        self.file_later(cut_back, 1.5)
+        stdout, stderr = map(h.lines_of, process.communicate(timeout=30))
+        self.assertEqual((process.returncode, stderr), (0, b""), stdout)
+        self.assertEqual(stdout.decode().splitlines()[:9],
+                         report("pc-alpha", "2026-12-13 04:05:06.900", 8,
+                                {s: f"{self.log}:{s + 2}" for s in range(8)}).splitlines())
+
+    def test_reads_a_file_named_twice_or_found_in_a_folder_named_too_once(self):
+        """Each location is listed once, before the wait and while waiting."""
+        for i, args in enumerate(([self.log, self.log], [self.folder, self.log], [self.log, self.folder])):
+            with self.subTest(args=args):
+                result = h.check(*args)
+                self.assertEqual(result.returncode, 0, result)
+                self.assertNotIn(b";", result.stdout)
+                process = self.start("--wait", "30", *args)
+                self.file_later(lambda: self.append(run_lines(millisecond=100 * (i + 1))), 0.5)
+                stdout, stderr = map(h.lines_of, process.communicate(timeout=30))
+                self.assertEqual((process.returncode, stderr), (0, b""), stdout)
+                self.assertNotIn(b";", stdout)
 
     @unittest.skipIf(h.WINE, "Wine's pipes from Linux cannot be looked into, so a read of one waits")
     def test_follows_standard_input_as_it_comes(self):

@@ -550,6 +550,98 @@ class CollectorTest(unittest.TestCase):
         self.assertRegex(result.stderr, rb"\Asyslogtest-check: note: '.*zipped\.gz' ends inside its compressed "
                                         rb"data, as a file still being written does: read as far as it goes\r?\n\Z")
 
+    def test_journald_behind_rsyslog_keeps_the_classification_its_json_shows(self):
+        """rsyslog's omjournal into a journald of the test's own, in a mount
+        namespace with its own /run, read back with journalctl: as JSON
+        each row shows the classification, in the short form none."""
+        journald = "/lib/systemd/systemd-journald"
+        if not os.path.exists(journald):
+            self.skipTest("systemd-journald is not installed")
+        journal = os.path.join(self.work, "journal")
+        os.mkdir(journal)
+        config = os.path.join(self.work, "rsyslog.conf")
+        with open(config, "w") as f:
+            f.write(f'global(workDirectory="{self.work}")\nmodule(load="imudp")\n'
+                    'input(type="imudp" address="127.0.0.1" port="514")\n'
+                    'module(load="omjournal")\naction(type="omjournal")\n')
+        script = f"""
+            mount -t tmpfs none /run && mkdir -p /run/systemd/journal /run/log/journal
+            mount --bind {journal} /run/log/journal
+            {journald} & journald=$!
+            for i in $(seq 50); do [ -S /run/systemd/journal/socket ] && break; sleep 0.1; done
+            [ -S /run/systemd/journal/socket ] || {{ echo "journald made no socket" >&2; kill $journald; exit 3; }}
+            rsyslogd -n -f {config} -i {self.work}/pid & rsyslogd=$!
+            trap 'kill $rsyslogd $journald; wait' TERM
+            wait $rsyslogd
+            kill $journald
+        """
+        process = subprocess.Popen(["unshare", "--mount", "--propagation", "private", "sh", "-c", script],
+                                   stderr=subprocess.PIPE, env=dict(os.environ, TZ="UTC"))
+        self.addCleanup(self.stop, process)
+        wait_for(lambda: udp_port_bound(514) or process.poll() is not None, "rsyslog to listen")
+        if process.poll() is not None:
+            self.skipTest(f"journald could not be started here: {process.stderr.read().decode().strip()}")
+        self.run_with_fixed_clock_if_possible()
+
+        def journal_as(form):
+            return subprocess.run(["journalctl", "-D", journal, "--no-pager", "-o", form], capture_output=True,
+                                  check=True).stdout
+        wait_for(lambda: journal_as("json").count(b"severity=") >= 8, "journald to keep eight messages")
+        for form, shown in (("json", lambda s: f" kern.{SEVERITY_NAMES[s]}"), ("short", lambda s: "")):
+            with self.subTest(form=form):
+                result = h.check("-", input=journal_as(form), env=self.clock)
+                self.assertEqual((result.returncode, result.stderr), (0, b""), result.stdout)
+                rows = result.stdout.decode().splitlines()
+                self.assertRegex(rows[0], r": 8 of 8 arrived\Z")
+                for s, row in enumerate(rows[1:9]):
+                    self.assertRegex(row, rf"\A  {s} {SEVERITY_NAMES[s]:<8} arrived {{10}}\(standard input\):\d+"
+                                          rf"{re.escape(shown(s))}\Z")
+
+    def test_rsyslog_into_postgresql_read_back_as_json_and_as_a_table(self):
+        """A PostgreSQL server of the test's own, on a Unix socket only;
+        rsyslog's ompgsql files the eight into SystemEvents, its schema as
+        the package ships it; psql reads them back."""
+        server = "/usr/lib/postgresql/15/bin"
+        if not os.path.exists(os.path.join(server, "postgres")):
+            self.skipTest("PostgreSQL 15 is not installed")
+        os.chmod(self.work, 0o755)  # for the server's own user
+        data, sockets = os.path.join(self.work, "data"), os.path.join(self.work, "sockets")
+        for folder in (data, sockets):
+            os.mkdir(folder, 0o700)
+            shutil.chown(folder, "postgres", "postgres")
+        as_postgres = ["runuser", "-u", "postgres", "--"]
+        subprocess.run(as_postgres + [os.path.join(server, "initdb"), "-D", data, "-A", "trust", "-U", "postgres"],
+                       check=True, capture_output=True)
+        postgres = subprocess.Popen(as_postgres + [os.path.join(server, "postgres"), "-D", data, "-k", sockets,
+                                                   "-c", "listen_addresses="], stderr=subprocess.PIPE)
+        self.addCleanup(self.stop, postgres)
+
+        def psql(*args, database="syslog"):
+            return subprocess.run(["psql", "-h", sockets, "-U", "postgres", "-d", database, "-X", *args],
+                                  capture_output=True)
+        wait_for(lambda: psql("-c", "select 1", database="postgres").returncode == 0, "PostgreSQL to take connections")
+        self.assertEqual(psql("-c", "create database syslog", database="postgres").returncode, 0)
+        schema = unpacked("usr/share/dbconfig-common/data/rsyslog-pgsql/install/pgsql")
+        self.assertEqual(psql("-f", schema).returncode, 0)
+        module = unpacked(f"usr/lib/{h.ELF_MACHINES[62][2]}/rsyslog/ompgsql.so")
+        self.start_rsyslog(rules=f'module(load="{module}")\n'
+                                 f'action(type="ompgsql" server="{sockets}" db="syslog" user="postgres" pass="")')
+        self.run_with_fixed_clock_if_possible()
+        wait_for(lambda: psql("-At", "-c", "select count(*) from systemevents").stdout.strip() == b"8",
+                 "rsyslog to file eight rows")
+        for form, args, shown in (
+                ("JSON lines", ["-At", "-c", "select row_to_json(e) from systemevents e order by id"],
+                 lambda s: f" kern.{SEVERITY_NAMES[s]}"),
+                ("the aligned table", ["-c", "select * from systemevents order by id"], lambda s: "")):
+            with self.subTest(form=form):
+                result = h.check("-", input=psql(*args).stdout, env=self.clock)
+                self.assertEqual((result.returncode, result.stderr), (0, b""), result.stdout)
+                rows = result.stdout.decode().splitlines()
+                self.assertRegex(rows[0], r": 8 of 8 arrived\Z")
+                lines = (lambda s: s + 1) if form == "JSON lines" else (lambda s: s + 3)  # the table's heading
+                self.assertEqual(rows[1:9], [f"  {s} {SEVERITY_NAMES[s]:<8} {'arrived':<16} (standard input):{lines(s)}"
+                                             + shown(s) for s in range(8)])
+
     def test_syslog_ngs_json_and_rfc_5424_files_show_the_classification(self):
         self.start_syslog_ng(SYSLOG_NG_STORES)
         self.run_with_fixed_clock_if_possible()

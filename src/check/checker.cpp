@@ -433,15 +433,19 @@ void Checker::FindWhereItWent(std::size_t index) {
   } catch (const files::FileError&) {
     return;  // looked for again at the next look
   }
-  // The same file under another name, renamed by a rotation.
+  // The same file under another name, renamed by a rotation: one that
+  // still begins as it did, as the number of a file removed is given to
+  // the next one made.
   for (const auto& [path, status] : files) {
-    if (input.identified && status.identity == input.identity) {
+    if (input.identified && status.identity == input.identity &&
+        ContentBegins(path, input.head.size()) == input.head) {
       TakeOver(input, path, status.identity, /*copy=*/false);
       return;
     }
   }
   // Or a copy of it, compressed or not, which begins as it did: one not
-  // read yet, or one read since the wait began as a file of its own.
+  // read yet, or one read since the wait began, as a file of its own or as
+  // where another input went (both copies of one file).
   if (input.head.empty()) return;
   for (const auto& [path, status] : files) {
     const files::FileIdentity& identity = status.identity;
@@ -449,7 +453,8 @@ void Checker::FindWhereItWent(std::size_t index) {
       return &other != &input && other.identified && other.identity == identity;
     });
     if (reader != inputs_.end()) {
-      if (!reader->met_while_waiting || reader->renewed || reader->head.size() < input.head.size() ||
+      if (!(reader->met_while_waiting || reader->moved) || reader->renewed ||
+          reader->head.size() < input.head.size() ||
           reader->head.compare(0, input.head.size(), input.head) != 0)
         continue;
       // Both read the same lines: they are named once, where they now are.
@@ -475,6 +480,7 @@ void Checker::TakeOver(Tracked& input, const std::string& path, const files::Fil
   // Its lines are named where they now are, and what it holds beyond what
   // was read is read on.
   file_names_[input.file] = path;
+  input.moved = true;
   input.name.path = path;
   input.name.named = false;
   input.name.listed = identity;
@@ -522,7 +528,18 @@ int Checker::Check(std::FILE* out) {
 
   if (options_.wait_seconds) {
     waiting_ = true;
-    while (!time_up_ && !AllArrivedWhileWaiting()) {
+    std::optional<std::chrono::steady_clock::time_point> settled_by;
+    while (!time_up_) {
+      if (AllArrivedWhileWaiting()) {
+        // A file rotated away is given a moment to be found where it went
+        // (a compressed copy takes its place once written), so that its
+        // lines are named where they are.
+        const bool any_gone =
+            std::any_of(inputs_.begin(), inputs_.end(), [](const Tracked& input) { return input.gone; });
+        if (!any_gone) break;
+        if (!settled_by) settled_by = std::chrono::steady_clock::now() + kSettling;
+        if (std::chrono::steady_clock::now() >= *settled_by) break;
+      }
       const auto left = *deadline_ - std::chrono::steady_clock::now();
       if (left <= std::chrono::steady_clock::duration::zero()) break;
       progress_.Waiting(

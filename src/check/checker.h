@@ -43,6 +43,8 @@ class Checker {
 
   // How often the files are looked at while waiting, in milliseconds.
   static constexpr int kLookEvery = 200;
+  // How long, once all eight arrived, a file rotated away is looked for.
+  static constexpr std::chrono::seconds kSettling{2};
 
  private:
   // An input, and how far it has been read.
@@ -67,6 +69,7 @@ class Checker {
     bool skip_content = false;
     bool met_while_waiting = false;  // first met after the first reading
     bool renewed = false;            // the file that took a gone one's place at its name
+    bool moved = false;              // found where it went, under another name
     std::string head;                // its first bytes of content, which a copy of it begins with too
     std::string tail;                // the bytes before offset, which are still there unless it was cut back
     std::string problem;             // what was last told of it

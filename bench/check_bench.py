@@ -8,7 +8,9 @@ Makes, once per size, a collector log of ordinary lines with a few runs of
 syslogtest among them, one missing a severity (collector_log.py), and its
 gzip; then times, in turn, syslogtest-check and `grep -F -c 'Facility=0'`
 on the plain file, and syslogtest-check and `zgrep -F -c 'Facility=0'` on
-the compressed one, the page cache warm, and takes the median of the runs.
+the compressed one, and on the same lines as JSON records of the same
+size (rsyslog's jsonf template, "/" escaped), the page cache warm, and
+takes the median of the runs.
 Peak memory is each process's largest resident set (GNU time), and for
 syslogtest-check on a log a sixteenth the size too, to show that it does
 not grow with the input. Then the floods that anyone who can send a
@@ -18,6 +20,7 @@ an ordinary log of the same size. It reports; it never fails on a number.
 """
 
 import argparse
+import json
 import os
 import statistics
 import subprocess
@@ -42,6 +45,29 @@ def make_log(folder, size_mib):
             subprocess.run(["gzip", "-6", "-n", "-c", plain], stdout=out, check=True)
         os.rename(compressed + ".partial", compressed)
     return plain, compressed
+
+
+def make_json_log(folder, size_mib, plain):
+    """The same lines as records of rsyslog's JSON template (jsonf), "/"
+    escaped as it writes it, up to the same size, made once."""
+    path = os.path.join(folder, f"collector-{size_mib}.jsonl")
+    if os.path.exists(path):
+        return path
+    size = size_mib << 20
+    written = 0
+    with open(plain, "rb") as lines, open(path + ".partial", "wb") as out:
+        for line in lines:
+            text = line.rstrip(b"\n").decode("utf-8", "replace")
+            severity = text.split("severity=")[1][0] if "severity=" in text else "6"
+            record = json.dumps({"timereported": "2026-12-13T04:05:06+00:00", "hostname": "host",
+                                 "facility": "kern", "severity": severity, "msg": text}).replace("/", "\\/")
+            data = record.encode() + b"\n"
+            if written + len(data) > size:
+                break
+            out.write(data)
+            written += len(data)
+    os.rename(path + ".partial", path)
+    return path
 
 
 def wall_seconds(command, statuses=(0, 1)):
@@ -135,11 +161,13 @@ def main():
     check = os.path.abspath(args.check)
 
     plain, compressed = make_log(args.data, args.size_mib)
+    records = make_json_log(args.data, args.size_mib, plain)
     small, _ = make_log(args.data, max(1, args.size_mib // 16))
     size = os.path.getsize(plain)
     rows = []
     for name, path, other in [("plain", plain, ["grep", "-F", "-c", "Facility=0", plain]),
-                              ("gzip", compressed, ["zgrep", "-F", "-c", "Facility=0", compressed])]:
+                              ("gzip", compressed, ["zgrep", "-F", "-c", "Facility=0", compressed]),
+                              ("JSON lines", records, ["grep", "-F", "-c", "Facility=0", records])]:
         ours, theirs = compare([check, path], other, args.runs)
         rows.append((name, os.path.getsize(path), ours, theirs, peak_kib([check, path]), peak_kib(other)))
 
@@ -149,7 +177,8 @@ def main():
           "| throughput ratio, ours / theirs | peak RSS, ours (KiB) | peak RSS, theirs (KiB) |")
     print("|---|---|---|---|---|---|---|---|")
     for name, file_size, ours, theirs, our_peak, their_peak in rows:
-        print(f"| {name} | {file_size:,} | {ours:.2f} | {theirs:.2f} | {size / 2**20 / ours:,.0f} "
+        content = os.path.getsize(records) if name == "JSON lines" else size
+        print(f"| {name} | {file_size:,} | {ours:.2f} | {theirs:.2f} | {content / 2**20 / ours:,.0f} "
               f"| {theirs / ours:.2f}x | {our_peak:,} | {their_peak:,} |")
     print(f"\nPeak RSS of syslogtest-check on a log of {os.path.getsize(small):,} bytes: {peak_kib([check, small]):,} KiB "
           f"(on {size:,} bytes: {rows[0][4]:,} KiB).")

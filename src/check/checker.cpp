@@ -235,7 +235,7 @@ void Checker::ReadFile(Tracked& input) {
 }
 
 void Checker::KeepTail(Tracked& input) {
-  const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(input.offset, kTailSize));
+  const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(input.offset, kTailSize));
   input.tail = ReadAt(*input.open, input.offset - size, size);
   input.open->SeekTo(input.offset);
 }

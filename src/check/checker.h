@@ -103,8 +103,8 @@ class Checker {
   // what input is, and reads on in it.
   void TakeOver(Tracked& input, const std::string& path, const files::FileIdentity& identity, bool copy);
   // Whether the bytes before offset are still those read.
-  bool TailHolds(Tracked& input);
-  void KeepTail(Tracked& input);
+  static bool TailHolds(Tracked& input);
+  static void KeepTail(Tracked& input);
   // Whether an input other than this one (if any) is the file of identity,
   // and still is.
   bool KnownElsewhere(const Tracked* input, const files::FileIdentity& identity) const;

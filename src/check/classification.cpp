@@ -1,5 +1,6 @@
 #include "check/classification.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -48,11 +49,7 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool IsWordByte(char c) { return IsDigit(c) || IsLetter(c) || c == '-'; }
 
 bool AllDigits(std::string_view text) {
-  if (text.empty() || text.size() > 3) return false;
-  for (const char c : text) {
-    if (!IsDigit(c)) return false;
-  }
-  return true;
+  return !text.empty() && text.size() <= 3 && std::all_of(text.begin(), text.end(), IsDigit);
 }
 
 int Number(std::string_view digits) {
@@ -162,14 +159,15 @@ Classification FindKeyValues(std::string_view text) {
 // header has the year where this has the hour).
 bool CollectorHeader(std::string_view text) {
   const auto shaped = [&text](std::string_view shape) {
-    // 'd' a digit, 'A' a letter, ' ' a blank or a digit (a day padded), any other byte itself.
+    // 'd' a digit, 'A' a letter, '_' a blank or a digit (a day padded), any other byte itself.
     if (text.size() < shape.size()) return false;
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-      const char c = text[i];
-      const bool fits = shape[i] == 'd'   ? IsDigit(c)
-                        : shape[i] == 'A' ? IsLetter(c)
-                        : shape[i] == '_' ? c == ' ' || IsDigit(c)
-                                          : c == shape[i];
+    std::size_t i = 0;
+    for (const char expected : shape) {
+      const char c = text[i++];
+      const bool fits = expected == 'd'   ? IsDigit(c)
+                        : expected == 'A' ? IsLetter(c)
+                        : expected == '_' ? c == ' ' || IsDigit(c)
+                                          : c == expected;
       if (!fits) return false;
     }
     return true;

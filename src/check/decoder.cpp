@@ -1,5 +1,7 @@
 #include "check/decoder.h"
 
+#include <algorithm>
+
 #include "check/decoders.h"
 #include "files/files.h"
 
@@ -17,12 +19,11 @@ std::size_t MagicSize(const CompressedFormat& format) {
 }  // namespace
 
 bool MayBeginCompressed(std::string_view first) {
-  for (const CompressedFormat& format : kCompressedFormats) {
-    if (first.size() < MagicSize(format) &&
-        format.magic.substr(0, first.size()) == first.substr(0, format.magic.size()))
-      return true;
-  }
-  return false;
+  return std::any_of(kCompressedFormats.begin(), kCompressedFormats.end(),
+                     [first](const CompressedFormat& format) {
+                       return first.size() < MagicSize(format) &&
+                              format.magic.substr(0, first.size()) == first.substr(0, format.magic.size());
+                     });
 }
 
 std::unique_ptr<Decoder> DecoderFor(std::string_view first, CompressedSource& source) {

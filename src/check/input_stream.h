@@ -12,7 +12,7 @@
 
 namespace check {
 
-class InputStream : private CompressedSource {
+class InputStream final : private CompressedSource {
  public:
   // Reads file, which must outlive it, on from where it stands. Only
   // where it may be compressed do its first bytes tell whether it is: the

@@ -143,7 +143,7 @@ void Walk(const Json& value, const FoundMessage& found) {
       Walk(member, found);
       continue;
     }
-    const std::string& text = member.get_ref<const std::string&>();
+    const auto& text = member.get_ref<const std::string&>();
     if (text.find(kMessageEnd) == std::string::npos) continue;
     if (!fields) fields = RecordClassification(value);
     FindTextMessages(text, [&found, &fields](const Sighting& sighting) {

@@ -327,7 +327,7 @@ void Checker::Look() {
       } catch (const files::FileError&) {
         continue;
       }
-      if (!found || KnownElsewhere(nullptr, found->identity)) continue;
+      if (!found || KnownElsewhere(nullptr, found->identity) || ClaimedByGone(name.path, *found)) continue;
       Track(name);
       inputs_.back().met_while_waiting = true;
       ReadFirst(inputs_.back());
@@ -420,6 +420,35 @@ std::string ContentBegins(const std::string& path, std::size_t size) {
 
 }  // namespace
 
+Checker::Kinship Checker::KinshipOf(Tracked& gone, const std::string& path, const files::FileStatus& status) {
+  // The same file under another name, renamed by a rotation: one that
+  // still begins as it did, as the number of a file removed is given to
+  // the next one made.
+  if (gone.identified && status.identity == gone.identity)
+    return ContentBegins(path, gone.head.size()) == gone.head ? Kinship::kRenamed : Kinship::kNone;
+  // Or a copy of it, compressed or not, which begins as it did; each file
+  // is looked into once, but for one still being written.
+  const std::pair<std::size_t, files::FileIdentity> looked{gone.file, status.identity};
+  if (gone.head.empty() || std::find(looked_into_.begin(), looked_into_.end(), looked) != looked_into_.end())
+    return Kinship::kNone;
+  const std::string begins = ContentBegins(path, gone.head.size());
+  if (begins == gone.head) return Kinship::kCopy;
+  if (begins.size() == gone.head.size() || gone.head.compare(0, begins.size(), begins) != 0)
+    looked_into_.push_back(looked);
+  return Kinship::kNone;
+}
+
+bool Checker::ClaimedByGone(const std::string& path, const files::FileStatus& status) {
+  for (Tracked& gone : inputs_) {
+    if (!gone.gone) continue;
+    const Kinship kinship = KinshipOf(gone, path, status);
+    if (kinship == Kinship::kNone) continue;
+    TakeOver(gone, path, status.identity, kinship == Kinship::kCopy);
+    return true;
+  }
+  return false;
+}
+
 void Checker::FindWhereItWent(std::size_t index) {
   Tracked& input = inputs_[index];
   const std::string folder = files::FolderOf(input.name.path);
@@ -427,25 +456,25 @@ void Checker::FindWhereItWent(std::size_t index) {
   try {
     for (const std::string& name : files::ReadFolder(folder, input.name.named).names) {
       const std::string path = files::JoinPath(folder, name);
-      const std::optional<files::FileStatus> found = files::StatusAt(path, false);
-      if (found && found->kind == files::FileKind::kRegular) files.emplace_back(path, *found);
+      try {
+        const std::optional<files::FileStatus> found = files::StatusAt(path, false);
+        if (found && found->kind == files::FileKind::kRegular) files.emplace_back(path, *found);
+      } catch (const files::FileError&) {
+        // looked at again at the next look
+      }
     }
   } catch (const files::FileError&) {
     return;  // looked for again at the next look
   }
-  // The same file under another name, renamed by a rotation: one that
-  // still begins as it did, as the number of a file removed is given to
-  // the next one made.
   for (const auto& [path, status] : files) {
     if (input.identified && status.identity == input.identity &&
-        ContentBegins(path, input.head.size()) == input.head) {
+        KinshipOf(input, path, status) == Kinship::kRenamed) {
       TakeOver(input, path, status.identity, /*copy=*/false);
       return;
     }
   }
-  // Or a copy of it, compressed or not, which begins as it did: one not
-  // read yet, or one read since the wait began, as a file of its own or as
-  // where another input went (both copies of one file).
+  // A copy not read yet, or one read since the wait began, as a file of
+  // its own or as where another input went (both copies of one file).
   if (input.head.empty()) return;
   for (const auto& [path, status] : files) {
     const files::FileIdentity& identity = status.identity;
@@ -463,15 +492,10 @@ void Checker::FindWhereItWent(std::size_t index) {
       input.done = true;
       return;
     }
-    if (std::find(looked_into_.begin(), looked_into_.end(), identity) != looked_into_.end()) continue;
-    const std::string begins = ContentBegins(path, input.head.size());
-    if (begins == input.head) {
+    if (KinshipOf(input, path, status) == Kinship::kCopy) {
       TakeOver(input, path, identity, /*copy=*/true);
       return;
     }
-    // One still being written may yet begin so: looked into again.
-    if (begins.size() == input.head.size() || input.head.compare(0, begins.size(), begins) != 0)
-      looked_into_.push_back(identity);
   }
 }
 

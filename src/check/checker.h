@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check/input_stream.h"
@@ -99,6 +100,12 @@ class Checker {
   // same file renamed, or a copy of it (compressed or not) that begins with
   // its head; reads the rest of that under its place in the report.
   void FindWhereItWent(std::size_t index);
+  enum class Kinship { kNone, kRenamed, kCopy };
+  // How the file at path stands to a gone input.
+  Kinship KinshipOf(Tracked& gone, const std::string& path, const files::FileStatus& status);
+  // Whether a file new in a folder is where a gone input went; if so, it
+  // becomes that input.
+  bool ClaimedByGone(const std::string& path, const files::FileStatus& status);
   // Makes path, the file of identity (the same file renamed, or a copy),
   // what input is, and reads on in it.
   void TakeOver(Tracked& input, const std::string& path, const files::FileIdentity& identity, bool copy);
@@ -128,7 +135,8 @@ class Checker {
   MessageLog log_;
   std::vector<std::string> file_names_;
   std::deque<Tracked> inputs_;  // a deque: what is added while waiting leaves the others where they are
-  std::vector<files::FileIdentity> looked_into_;  // files found not to be a copy of any gone input
+  // Files found not to be a copy of a gone input, by the gone input's place in the report.
+  std::vector<std::pair<std::size_t, files::FileIdentity>> looked_into_;
   std::size_t current_file_ = 0;
   bool waiting_ = false;                                           // past the first reading
   std::optional<std::chrono::steady_clock::time_point> deadline_;  // of the wait

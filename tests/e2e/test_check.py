@@ -730,6 +730,8 @@ class RotationTest(unittest.TestCase):
         for rotation, (directives, rotated) in ROTATIONS.items():
             for watch_folder in (True, False):
                 with self.subTest(rotation=rotation, watching="the folder" if watch_folder else "the file"):
+                    if h.WINE and rotated.endswith((".xz", ".bz2", ".zst")):
+                        self.skipTest("the Windows program reads gzip only")
                     status, stdout, stderr, logs = self.rotate_during_a_run(directives, watch_folder)
                     where = {s: f"{logs}{SEPARATOR}{rotated}:{s + 10}" for s in range(4)}
                     where.update({s: f"{logs}{SEPARATOR}syslog:{s - 3}" for s in range(4, 8)})

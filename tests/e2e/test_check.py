@@ -680,7 +680,7 @@ class DocumentExamplesTest(unittest.TestCase):
 # logrotate's ways of rotating: its directives, and the name under which
 # what the file held before the rotation then stands.
 ROTATIONS = {
-    "rename": ("", "syslog.1"),
+    "rename and create": ("create", "syslog.1"),
     "gzip": ("compress", "syslog.1.gz"),
     "xz": ("compress\ncompresscmd /usr/bin/xz\nuncompresscmd /usr/bin/unxz\ncompressext .xz", "syslog.1.xz"),
     "bzip2": ("compress\ncompresscmd /usr/bin/bzip2\nuncompresscmd /usr/bin/bunzip2\ncompressext .bz2",

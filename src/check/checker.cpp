@@ -8,6 +8,7 @@
 #include <functional>
 #include <utility>
 
+#include "check/fleet.h"
 #include "check/input_stream.h"
 #include "check/line_messages.h"
 #include "check/printable.h"
@@ -522,9 +523,8 @@ void Checker::TakeOver(Tracked& input, const std::string& path, const files::Fil
 }
 
 bool Checker::AllArrivedWhileWaiting() const {
-  const std::vector<Run> runs = log_.Runs(false, true);
-  return !runs.empty() &&
-         std::all_of(runs.begin(), runs.end(), [](const Run& run) { return run.Complete(); });
+  // Every machine expected, or, without a list, every one found.
+  return AllComplete(FleetOf(log_.Runs(false, true), expected_ ? &*expected_ : nullptr));
 }
 
 std::string Checker::Searched() const {
@@ -535,6 +535,14 @@ std::string Checker::Searched() const {
 }
 
 int Checker::Check(std::FILE* out) {
+  if (!options_.expect.empty()) {
+    try {
+      expected_ = ReadExpectList(options_.expect);
+    } catch (const files::FileError& error) {
+      Problem("cannot read the expect list " + Quoted(options_.expect) + ": " + error.what());
+      return kTrouble;
+    }
+  }
   // The wait bounds the whole run, its first reading too.
   if (options_.wait_seconds) {
     deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(*options_.wait_seconds);
@@ -585,29 +593,55 @@ int Checker::Check(std::FILE* out) {
   }
 
   const std::vector<Run> runs = log_.Runs(options_.every_run, waiting_);
-  // Written run by run, so that a report of many machines is never held
+  const std::vector<std::string>* expected = expected_ ? &*expected_ : nullptr;
+  // Restricted to one machine, the list expects that one only, if it does.
+  std::vector<std::string> expected_from;
+  if (expected != nullptr && !options_.from.empty()) {
+    for (const std::string& name : *expected) {
+      if (SameName(name, options_.from)) expected_from.push_back(name);
+    }
+    expected = &expected_from;
+  }
+  const std::vector<Machine> machines = FleetOf(runs, expected);
+  // Written machine by machine, so that a report of many is never held
   // whole in memory.
   bool written = true;
   const auto write = [&](const std::string& text) {
     written = written && std::fputs(text.c_str(), out) >= 0;
   };
-  for (std::size_t i = 0; i < runs.size() && written; ++i)
-    write((i == 0 ? "" : "\n") + RunReport(runs[i], file_names_));
-  if (runs.empty()) {
-    const std::string from = options_.from.empty() ? "" : " from " + Printable(options_.from);
-    write(waiting_ ? "No message of syslogtest" + from + " was filed in the " +
-                         std::to_string(*options_.wait_seconds) + " seconds waited, in " + Searched() + "\n"
-                   : "No message of syslogtest" + from + " was found in " + Searched() + "\n");
+  const std::vector<AheadOfClock> ahead = log_.AheadOfTheClock();
+  if (options_.json) {
+    for (std::size_t i = 0; i < machines.size() && written; ++i)
+      write(MachineJson(machines[i], file_names_) + "\n");
+    // Not a machine's record: told beside them.
+    for (const AheadOfClock& sender : ahead) {
+      progress_.Clear();
+      static_cast<void>(std::fprintf(stderr, "syslogtest-check: %s", AheadReport(sender).c_str()));
+    }
+  } else if (MachineCount(machines) > 1) {
+    for (std::size_t i = 0; i < machines.size() && written; ++i)
+      write(MachineReport(machines[i], file_names_));
+    write(FleetSummary(machines));
+  } else {
+    for (std::size_t i = 0; i < runs.size() && written; ++i)
+      write((i == 0 ? "" : "\n") + RunReport(runs[i], file_names_));
+    if (runs.empty()) {
+      const std::string one = !machines.empty() ? machines[0].name : options_.from;
+      const std::string from = one.empty() ? "" : " from " + Printable(one);
+      write(waiting_ ? "No message of syslogtest" + from + " was filed in the " +
+                           std::to_string(*options_.wait_seconds) + " seconds waited, in " + Searched() + "\n"
+                     : "No message of syslogtest" + from + " was found in " + Searched() + "\n");
+    }
   }
-  for (const AheadOfClock& ahead : log_.AheadOfTheClock()) write(AheadReport(ahead));
+  if (!options_.json) {
+    for (const AheadOfClock& sender : ahead) write(AheadReport(sender));
+  }
   if (!written || std::fflush(out) != 0) {
     Problem(std::string("cannot write the report: ") + std::strerror(errno));
     return kTrouble;
   }
   if (troubled_) return kTrouble;
-  const bool all =
-      !runs.empty() && std::all_of(runs.begin(), runs.end(), [](const Run& run) { return run.Complete(); });
-  return all ? kAllArrived : kNotAllArrived;
+  return AllComplete(machines) ? kAllArrived : kNotAllArrived;
 }
 
 }  // namespace check

@@ -27,6 +27,8 @@ struct Options {
   bool every_run = false;           // --all
   std::string from;                 // --from: one sender; empty for all
   std::optional<int> wait_seconds;  // --wait
+  std::string expect;               // --expect: the file of the machines that should report
+  bool json = false;                // --json
 };
 
 // Exit statuses.
@@ -131,6 +133,7 @@ class Checker {
   std::string Searched() const;
 
   Options options_;
+  std::optional<std::vector<std::string>> expected_;  // from --expect
   Progress& progress_;
   MessageLog log_;
   std::vector<std::string> file_names_;

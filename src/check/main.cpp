@@ -1,4 +1,5 @@
-// syslogtest-check [--all] [--from NAME] [--wait SECONDS] FILE|FOLDER|-...:
+// syslogtest-check [--all] [--from NAME] [--wait SECONDS] [--expect FILE]
+// [--json] FILE|FOLDER|-...:
 // reads what a collector filed and tells, for the runs of syslogtest it
 // finds there, which of the eight messages arrived, where each was filed
 // and how, and which are missing.
@@ -15,7 +16,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: syslogtest-check [--all] [--from NAME] [--wait SECONDS] FILE|FOLDER|-...\n";
+    "usage: syslogtest-check [--all] [--from NAME] [--wait SECONDS] [--expect FILE] [--json]\n"
+    "                        FILE|FOLDER|-...\n";
 constexpr int kLongestWait = 24 * 60 * 60;
 
 constexpr const char* kHelp =
@@ -29,9 +31,13 @@ constexpr const char* kHelp =
     "  --from NAME      only the runs of the machine called NAME\n"
     "  --wait SECONDS   follow the files as they grow, until a run filed meanwhile\n"
     "                   has all eight, or the time is up\n"
+    "  --expect FILE    the machines that should report, one name a line: each is\n"
+    "                   complete, incomplete or silent, others not expected\n"
+    "  --json           one JSON object a line for each machine\n"
     "\n"
-    "Exit status: 0 when every run reported has all eight, 1 when one misses any or\n"
-    "none was found, 2 for a usage error or input that could not be read.\n";
+    "Exit status: 0 when every run reported (every machine expected) has all eight,\n"
+    "1 when one misses any, is silent, or none was found, 2 for a usage error or\n"
+    "input that could not be read.\n";
 
 int Usage(const std::string& problem) {
   if (!problem.empty()) static_cast<void>(std::fprintf(stderr, "syslogtest-check: %s\n", problem.c_str()));
@@ -83,6 +89,12 @@ int main(int argc, char** argv) {
       return std::fflush(stdout) == 0 ? 0 : check::kTrouble;
     } else if (argument == "--all") {
       options.every_run = true;
+    } else if (argument == "--json") {
+      options.json = true;
+    } else if (name == "--expect") {
+      if (!value(text) || text.empty())
+        return Usage("--expect needs a file of the machines that should report");
+      options.expect = text;
     } else if (name == "--from") {
       if (!value(text) || text.empty()) return Usage("--from needs the name of a machine");
       options.from = text;

@@ -63,6 +63,16 @@ std::string RunReport(const Run& run, const std::vector<std::string>& file_names
   return report;
 }
 
+std::string MachineReport(const Machine& machine, const std::vector<std::string>& file_names) {
+  const std::string name = machine.name.empty() ? "(a machine without a name)" : Printable(machine.name);
+  if (machine.run == nullptr) return name + ": silent, no run of it was found\n";
+  std::string report = RunReport(*machine.run, file_names);
+  const std::size_t first_end = report.find('\n');
+  if (machine.status == MachineStatus::kUnexpected) report.insert(first_end, ", not expected");
+  if (machine.run->Complete()) report.erase(report.find('\n') + 1);
+  return report;
+}
+
 std::string AheadReport(const AheadOfClock& ahead) {
   const std::string sender = ahead.sender.empty() ? "(a machine without a name)" : Printable(ahead.sender);
   return sender + ": " + std::to_string(ahead.messages) + (ahead.messages == 1 ? " message" : " messages") +

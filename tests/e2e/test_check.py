@@ -9,6 +9,7 @@ for how the tests run."""
 
 import bz2
 import gzip
+import json
 import lzma
 import os
 import pty
@@ -613,6 +614,108 @@ def document_examples(name):
             folder = command.split()[-1] if "syslogtest-check" in command else None
             examples.append(([line[indent:]] + [row[indent:] for row in lines[at + 1:at + 9]], folder))
     return examples
+
+
+def json_schema_keys():
+    """The keys of the --json objects at each level, as the manual page's
+    schema gives them: the machine's, a severity's, a filing's."""
+    with open(os.path.join(SOURCE_ROOT, "docs", "syslogtest-check.1.in")) as f:
+        page = f.read().replace("\\-", "-")
+    block = page[page.index(".SH JSON OUTPUT"):]
+    block = block[:block.index(".SH", 1)]
+    levels = re.findall(r"^Keys of (?:a machine|a severity|a filing): (.*)\.$", block, re.M)
+    return [set(level.split(", ")) for level in levels]
+
+
+class FleetTest(unittest.TestCase):
+    """--expect and --json: the machines that should report, each complete,
+    incomplete, silent or not expected, in a report of many and as JSON."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="syslogtest-fleet-")
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.log = os.path.join(self.folder, "log")
+        with open(self.log, "wb") as f:
+            f.write(run_lines("pc-1") + run_lines("PC-2", severities=[0, 1, 2, 3, 4, 6, 7]) + run_lines("stray")
+                    + run_lines("pc-4", time_of_day="03:00:00") + run_lines("pc-4", severities=range(7)))
+
+    def expect(self, text):
+        path = os.path.join(self.folder, f"expect-{len(os.listdir(self.folder))}")
+        with open(path, "w", newline="") as f:
+            f.write(text)
+        return path
+
+    def test_reports_each_expected_machine_and_sums_them_up(self):
+        """Comments, blank lines, blanks and a carriage return around a
+        name, letter case, a name twice: five machines, one summary."""
+        expect = self.expect("# the inventory\npc-1\n\n  pc-2\r\npc-3\nPC-1\npc-4\n")
+        result = h.check("--expect", expect, self.log)
+        self.assertEqual((result.returncode, result.stderr), (1, b""))
+        lines = result.stdout.decode().splitlines()
+        self.assertEqual(lines[0], "PC-2 at 2026-12-13 04:05:06.000: 7 of 8 arrived")
+        self.assertEqual(lines[6], "  5 notice   missing")
+        self.assertEqual(lines[9:], [
+            "pc-1 at 2026-12-13 04:05:06.000: 8 of 8 arrived",
+            "pc-4 at 2026-12-13 04:05:06.000: 7 of 8 arrived",
+            *[f"  {s} {SEVERITIES[s]:<8} " + (f"{'arrived':<16} {self.log}:{32 + s}" if s < 7 else "missing")
+              for s in range(8)],
+            "  and 8 lines of older runs, not shown: --all shows every run",
+            "stray at 2026-12-13 04:05:06.000: 8 of 8 arrived, not expected",
+            "pc-3: silent, no run of it was found",
+            "5 machines: 1 complete, 2 incomplete, 1 silent, 1 not expected"])
+
+    def test_exit_status_and_the_forms_of_one_machine(self):
+        cases = [
+            # every expected machine complete, one not expected: 0
+            (["--expect", self.expect("pc-1\n")], 0, "4 machines: 1 complete, 0 incomplete, 0 silent, 3 not expected"),
+            # no list: every machine found counts
+            ([], 1, "4 machines: 2 complete, 2 incomplete, 0 silent"),
+            # one machine: the report of today
+            (["--expect", self.expect("pc-1\n"), "--from", "pc-1"], 0, "  7 debug    arrived          %s:8" % self.log),
+            (["--expect", self.expect("pc-1\npc-3\n"), "--from", "PC-3"], 1,
+             f"No message of syslogtest from pc-3 was found in 1 file, 3.4 kB: {self.log}"),
+            # an empty list expects nothing: none found complete
+            (["--expect", self.expect("# nobody\n")], 1, "4 machines: 0 complete, 0 incomplete, 0 silent, 4 not expected"),
+        ]
+        for args, status, last in cases:
+            with self.subTest(args=args):
+                result = h.check(*args, self.log)
+                self.assertEqual((result.returncode, result.stderr), (status, b""), result.stdout)
+                self.assertEqual(result.stdout.decode().splitlines()[-1], last)
+        missing = os.path.join(self.folder, "no-such-list")
+        result = h.check("--expect", missing, self.log)
+        self.assertEqual((result.returncode, result.stdout), (2, b""))
+        self.assertRegex(result.stderr.decode(), f"\\Asyslogtest-check: cannot read the expect list "
+                                                 f"'{re.escape(missing)}': .+\n\\Z")
+
+    def test_json_gives_one_object_a_machine_as_the_manual_page_says(self):
+        machine_keys, severity_keys, filing_keys = json_schema_keys()
+        expect = self.expect("pc-1\npc-2\npc-3\npc-4\n")
+        for every_run in ([], ["--all"]):
+            with self.subTest(every_run=every_run):
+                result = h.check("--json", *every_run, "--expect", expect, self.log)
+                self.assertEqual((result.returncode, result.stderr), (1, b""))
+                records = [json.loads(line) for line in result.stdout.decode().splitlines()]
+                statuses = [(r["name"], r["status"]) for r in records]
+                pc4 = [("pc-4", "complete")] if every_run else []
+                self.assertEqual(statuses, [("PC-2", "incomplete"), ("pc-1", "complete"), *pc4,
+                                            ("pc-4", "incomplete"), ("stray", "unexpected"), ("pc-3", "silent")])
+                for record in records:
+                    self.assertEqual(set(record), machine_keys)
+                    self.assertEqual([s["severity"] for s in record["severities"]], list(range(8)))
+                    for severity in record["severities"]:
+                        self.assertEqual(set(severity), severity_keys)
+                        self.assertEqual(severity["arrived"], bool(severity["filings"]))
+                        for filing in severity["filings"]:
+                            self.assertEqual(set(filing), filing_keys)
+                            self.assertEqual(filing["file"], self.log)
+                silent = records[-1]
+                self.assertEqual((silent["began"], any(s["arrived"] for s in silent["severities"])), (None, False))
+                pc2 = records[0]
+                self.assertEqual(pc2["began"], "2026-12-13 04:05:06.000")
+                self.assertEqual([s["severity"] for s in pc2["severities"] if not s["arrived"]], [5])
+                self.assertEqual(pc2["severities"][0]["filings"], [{"file": self.log, "lines": [9], "times": 1,
+                                                                   "classification": None, "as_sent": None}])
 
 
 class DocumentExamplesTest(unittest.TestCase):

@@ -17,6 +17,7 @@ All but rsyslog come from their unpacked Debian packages (--receivers
 ROOT), as none can be installed beside rsyslog. See harness.py for how the
 tests run."""
 
+import json
 import os
 import re
 import shutil
@@ -641,6 +642,49 @@ class CollectorTest(unittest.TestCase):
                 lines = (lambda s: s + 1) if form == "JSON lines" else (lambda s: s + 3)  # the table's heading
                 self.assertEqual(rows[1:9], [f"  {s} {SEVERITY_NAMES[s]:<8} {'arrived':<16} (standard input):{lines(s)}"
                                              + shown(s) for s in range(8)])
+
+    @unittest.skipIf(h.WINE, "Wine gives every program of one prefix the same computer name")
+    def test_a_fleet_in_one_report(self):
+        """A thousand machines expected, each the real program in a UTS
+        namespace of its own with its own host name, all sending into one
+        rsyslog: 7 never run, and for 3 a rule discards severity 5. (A
+        hundred where each run goes through an emulator.)"""
+        size = 100 if h.EMULATOR else 1000
+        names = [f"fleet-{i:04}" for i in range(size)]
+        silent, discarded = set(names[10:17]), names[20:23]
+        rule = " or ".join(f'$msg contains " message {name} at "' for name in discarded)
+        self.start_rsyslog(rules=f"if ({rule}) and $syslogseverity == 5 then stop")
+        for name in names:
+            if name in silent:
+                continue
+            result = subprocess.run(["unshare", "--uts", "sh", "-c", 'hostname "$0" && exec "$@"', name,
+                                     *h.program_command()], env=h.program_environment(), capture_output=True,
+                                    timeout=60)
+            self.assertEqual((result.returncode, result.stdout), (0, b"Done\r\n"), (name, result.stderr))
+        filed = 8 * (size - len(silent)) - len(discarded)
+        self.filed("default", filed)
+        expect = os.path.join(self.work, "inventory")
+        with open(expect, "w") as f:
+            f.write("# every machine of the fleet\n" + "\n".join(names) + "\n")
+        default = os.path.join(self.work, "default")
+        result = h.check("--expect", expect, default)
+        self.assertEqual((result.returncode, result.stderr), (1, b""))
+        lines = result.stdout.decode().splitlines()
+        self.assertEqual(lines[-1], f"{size} machines: {size - 10} complete, 3 incomplete, 7 silent")
+        self.assertEqual([line for line in lines if line.endswith("silent, no run of it was found")],
+                         [f"{name}: silent, no run of it was found" for name in sorted(silent)])
+        incomplete = [line.split(" at ")[0] for line in lines if line.endswith(": 7 of 8 arrived")]
+        self.assertEqual(incomplete, discarded)
+        self.assertEqual(lines.count("  5 notice   missing"), 3)
+        self.assertEqual(len(lines), size - 10 + 3 * 9 + 7 + 1)
+        records = [json.loads(line) for line in h.check("--json", "--expect", expect, default).stdout.splitlines()]
+        statuses = {r["name"]: r["status"] for r in records}
+        self.assertEqual(len(statuses), size)
+        self.assertEqual({name for name, status in statuses.items() if status == "silent"}, silent)
+        self.assertEqual(sorted(name for name, status in statuses.items() if status == "incomplete"), discarded)
+        for record in records:
+            if record["status"] == "incomplete":
+                self.assertEqual([s["severity"] for s in record["severities"] if not s["arrived"]], [5])
 
     def test_syslog_ngs_json_and_rfc_5424_files_show_the_classification(self):
         self.start_syslog_ng(SYSLOG_NG_STORES)

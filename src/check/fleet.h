@@ -1,0 +1,45 @@
+// A fleet: the machines that should report (an expect list), and what
+// became of each: complete, incomplete, silent, or found but not expected.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "check/message_log.h"
+
+namespace check {
+
+// The names of an expect list: one a line, blanks around it and a
+// carriage return at its end left out; blank lines and lines beginning
+// with "#" ignored; a name listed again in any letter case counted once.
+// Raises files::FileError where the file cannot be read.
+std::vector<std::string> ReadExpectList(const std::string& path);
+
+enum class MachineStatus { kComplete, kIncomplete, kSilent, kUnexpected };
+
+struct Machine {
+  std::string name;
+  MachineStatus status = MachineStatus::kSilent;
+  const Run* run = nullptr;  // none where it is silent
+};
+
+// The machines of a report: each run reported, with its status, in the
+// order of the runs; then each expected machine without a run, in the
+// order of the list. Without an expect list, every machine is expected.
+std::vector<Machine> FleetOf(const std::vector<Run>& runs, const std::vector<std::string>* expected);
+
+// Whether every expected machine is complete, and one was at least.
+bool AllComplete(const std::vector<Machine>& machines);
+
+// How many machines, each once, however many runs of each.
+std::size_t MachineCount(const std::vector<Machine>& machines);
+
+// "1000 machines: 990 complete, 3 incomplete, 7 silent", with ", 2 not
+// expected" where there are any.
+std::string FleetSummary(const std::vector<Machine>& machines);
+
+// "complete", "incomplete", "silent", "unexpected".
+const char* StatusName(MachineStatus status);
+
+}  // namespace check

@@ -70,6 +70,39 @@ def make_json_log(folder, size_mib, plain):
     return path
 
 
+def make_fleet_log(folder, size_mib, machines):
+    path = os.path.join(folder, f"fleet-{machines}-{size_mib}.log")
+    if not os.path.exists(path):
+        subprocess.run([sys.executable, os.path.join(HERE, "collector_log.py"), "--size-mib", str(size_mib),
+                        "--machines", str(machines), path + ".partial"], check=True)
+        os.rename(path + ".partial", path)
+    return path
+
+
+def fleet(check, folder, size_mib, plain, runs):
+    """A fleet's log of the same size as the plain one: 100,000 machines'
+    runs, next to that log's few runs; and the plain log's reading next to
+    dd's reading it into memory."""
+    machines = 100000
+    log = make_fleet_log(folder, size_mib, machines)
+    expect = os.path.join(folder, f"fleet-{machines}.txt")
+    with open(expect, "w") as f:
+        f.write("".join(f"m{i:06d}\n" for i in range(machines)))
+    one = statistics.median(wall_seconds([check, plain]) for _ in range(runs))
+    many = statistics.median(wall_seconds([check, "--expect", expect, log]) for _ in range(runs))
+    dd = statistics.median(wall_seconds(["dd", f"if={plain}", "of=/dev/null", "bs=1M"]) for _ in range(runs))
+    print(f"\nsyslogtest-check on a fleet's log of {os.path.getsize(log):,} bytes, {machines:,} machines' runs "
+          f"(--expect listing them), next to the plain log of {os.path.getsize(plain):,} bytes with a few runs; "
+          f"median of {runs} runs each.\n")
+    print("| log | syslogtest-check (s) | ratio to the plain log | peak RSS (KiB) |")
+    print("|---|---|---|---|")
+    print(f"| plain, a few runs | {one:.3f} | 1.00x | {peak_kib([check, plain]):,} |")
+    print(f"| a fleet of {machines:,} | {many:.3f} | {many / one:.2f}x | "
+          f"{peak_kib([check, '--expect', expect, log]):,} |")
+    print(f"\nReading the plain log: syslogtest-check {one:.3f} s, dd bs=1M into memory {dd:.3f} s: "
+          f"{one / dd:.2f}x dd's time.")
+
+
 def wall_seconds(command, statuses=(0, 1)):
     # Into a pipe, not /dev/null: GNU grep stops at the first match when its
     # output goes nowhere.
@@ -182,6 +215,7 @@ def main():
               f"| {theirs / ours:.2f}x | {our_peak:,} | {their_peak:,} |")
     print(f"\nPeak RSS of syslogtest-check on a log of {os.path.getsize(small):,} bytes: {peak_kib([check, small]):,} KiB "
           f"(on {size:,} bytes: {rows[0][4]:,} KiB).")
+    fleet(check, args.data, args.size_mib, plain, args.runs)
     floods(check, args.data, args.runs)
 
 

@@ -48,11 +48,34 @@ def run_lines(sender, severities, minute):
                    f"severity={s}, Facility=0\n" for s in severities)
 
 
+def fleet_log(size, machines, output):
+    """A log of that size holding one run of each of so many machines,
+    spread among ordinary lines."""
+    rng = random.Random(515)
+    hosts = [f"web{n:02d}" for n in range(12)]
+    pool = [ordinary_line(rng, hosts[rng.randrange(len(hosts))]).encode() for _ in range(4000)]
+    runs = len(run_lines("m000000", range(8), 5))  # bytes of one run
+    ordinary = max(0, size - runs * machines)
+    per_run = ordinary // max(1, machines)
+    with open(output, "wb") as out:
+        for i in range(machines):
+            out.write(run_lines(f"m{i:06d}", range(8), 5).encode())
+            written = 0
+            while written < per_run:
+                line = pool[(i + written) % len(pool)]
+                out.write(line)
+                written += len(line)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--size-mib", type=int, default=1024)
+    parser.add_argument("--machines", type=int, default=0, help="a fleet's log: one run of each of so many")
     parser.add_argument("output")
     args = parser.parse_args()
+    if args.machines:
+        fleet_log(args.size_mib << 20, args.machines, args.output)
+        return
     rng = random.Random(514)
     hosts = [f"web{n:02d}" for n in range(12)]
     pool = "".join(ordinary_line(rng, hosts[rng.randrange(len(hosts))]) for _ in range(40000)).encode()

@@ -130,11 +130,13 @@ Classification FindWord(std::string_view text) {
 // The value of "key=value" in text, the key in any letter case and as a
 // word of its own, the value perhaps in double quotes.
 std::optional<std::string_view> KeyValue(std::string_view text, std::string_view key) {
-  for (std::size_t at = 0; at + key.size() < text.size(); ++at) {
-    if (!runtime::EqualsIgnoringAsciiCase(text.substr(at, key.size()), key) || text[at + key.size()] != '=')
-      continue;
+  // From each "=" back to its key: most lines have none.
+  for (std::size_t equals = text.find('=', key.size()); equals != std::string_view::npos;
+       equals = text.find('=', equals + 1)) {
+    const std::size_t at = equals - key.size();
+    if (!runtime::EqualsIgnoringAsciiCase(text.substr(at, key.size()), key)) continue;
     if (at > 0 && (IsWordByte(text[at - 1]) || text[at - 1] == '_')) continue;
-    std::size_t start = at + key.size() + 1;
+    std::size_t start = equals + 1;
     if (start < text.size() && text[start] == '"') ++start;
     std::size_t end = start;
     while (end < text.size() && IsWordByte(text[end])) ++end;

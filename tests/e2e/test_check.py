@@ -688,6 +688,28 @@ class FleetTest(unittest.TestCase):
         self.assertRegex(result.stderr.decode(), f"\\Asyslogtest-check: cannot read the expect list "
                                                  f"'{re.escape(missing)}': .+\n\\Z")
 
+    def test_waits_for_every_machine_expected(self):
+        """While waiting, one machine's complete run does not end the wait:
+        every machine listed must send one."""
+        expect = self.expect("pc-5\npc-6\n")
+        process = subprocess.Popen(h.check_command("--wait", "30", "--expect", expect, self.log),
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                   env={"PATH": os.environ["PATH"], **h.wine_environment()})
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+
+        def append(sender):
+            with open(self.log, "ab") as f:
+                f.write(run_lines(sender, millisecond=500))
+        for delay, sender in ((0.5, "pc-5"), (2.0, "pc-6")):
+            timer = threading.Timer(delay, append, (sender,))
+            timer.start()
+            self.addCleanup(timer.cancel)
+        started = time.monotonic()
+        stdout, stderr = map(h.lines_of, process.communicate(timeout=30))
+        self.assertGreater(time.monotonic() - started, 1.5)
+        self.assertEqual((process.returncode, stderr), (0, b""), stdout)
+        self.assertEqual(stdout.decode().splitlines()[-1], "2 machines: 2 complete, 0 incomplete, 0 silent")
+
     def test_json_gives_one_object_a_machine_as_the_manual_page_says(self):
         machine_keys, severity_keys, filing_keys = json_schema_keys()
         expect = self.expect("pc-1\npc-2\npc-3\npc-4\n")

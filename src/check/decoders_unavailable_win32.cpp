@@ -16,8 +16,14 @@ namespace {
 
 }  // namespace
 
-std::unique_ptr<Decoder> MakeXzDecoder(std::string_view, CompressedSource&) { NotRead("xz"); }
-std::unique_ptr<Decoder> MakeBzip2Decoder(std::string_view, CompressedSource&) { NotRead("bzip2"); }
-std::unique_ptr<Decoder> MakeZstdDecoder(std::string_view, CompressedSource&) { NotRead("zstd"); }
+std::unique_ptr<Decoder> MakeXzDecoder(std::string_view /*first*/, CompressedSource& /*source*/) {
+  NotRead("xz");
+}
+std::unique_ptr<Decoder> MakeBzip2Decoder(std::string_view /*first*/, CompressedSource& /*source*/) {
+  NotRead("bzip2");
+}
+std::unique_ptr<Decoder> MakeZstdDecoder(std::string_view /*first*/, CompressedSource& /*source*/) {
+  NotRead("zstd");
+}
 
 }  // namespace check

@@ -86,11 +86,14 @@ class CheckTest(unittest.TestCase):
         # second sender between them.
         log = self.write("log", run_lines(millisecond=0) + run_lines("pc-bravo", severities=[0, 1, 2, 3])
                          + run_lines(millisecond=100))
+        # Two machines: the complete one in one line, the other's rows, the sum.
         self.assertChecked(h.check(log), 1,
+                           "pc-alpha at 2026-12-13 04:05:06.100: 8 of 8 arrived\n"
+                           + report("pc-bravo", "2026-12-13 04:05:06.000", 4, {s: f"{log}:{9 + s}" for s in range(4)})
+                           + "2 machines: 1 complete, 1 incomplete, 0 silent\n")
+        self.assertChecked(h.check("--from", "pc-alpha", log), 0,
                            report("pc-alpha", "2026-12-13 04:05:06.100", 8, {s: f"{log}:{13 + s}" for s in range(8)})
-                           + "  and 8 lines of older runs, not shown: --all shows every run\n"
-                           + "\n" + report("pc-bravo", "2026-12-13 04:05:06.000", 4,
-                                           {s: f"{log}:{9 + s}" for s in range(4)}))
+                           + "  and 8 lines of older runs, not shown: --all shows every run\n")
         every = h.check("--all", log)
         self.assertEqual(every.returncode, 1)
         self.assertEqual(re.findall(rb"^\S+ at .*$", every.stdout, re.M),
@@ -588,10 +591,10 @@ class CheckTest(unittest.TestCase):
                 self.assertEqual((result.returncode, result.stdout), (2, b""))
                 self.assertRegex(result.stderr, rb"\Asyslogtest-check: " + re.escape(problem.encode())
                                  + rb"\r?\nusage: syslogtest-check \[--all\] \[--from NAME\] \[--wait SECONDS\] "
-                                 rb"FILE\|FOLDER\|-\.\.\.\r?\n\Z")
+                                 rb"\[--expect FILE\] \[--json\]\r?\n +FILE\|FOLDER\|-\.\.\.\r?\n\Z")
         helped = h.check("--help")
         self.assertEqual((helped.returncode, helped.stderr), (0, b""))
-        self.assertIn(b"Exit status: 0 when every run reported has all eight", helped.stdout)
+        self.assertIn(b"Exit status: 0 when every run reported (every machine expected) has all eight", helped.stdout)
 
 
 SOURCE_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")

@@ -1,6 +1,7 @@
 #include "check/checker.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -66,10 +67,12 @@ Checker::Checker(Options options, Progress& progress)
           [this](std::uint64_t line, std::string_view text) { Found(current_file_, false, line, text); }) {}
 
 void Checker::Found(std::size_t file, bool while_waiting, std::uint64_t line, std::string_view text) {
-  FindMessages(text, [&](const Sighting& sighting) {
-    if (!options_.from.empty() && !SameName(sighting.sender, options_.from)) return;
-    log_.Add(sighting, file, line, waiting_ || while_waiting);
-  });
+  FindMessages(text, [&](const Sighting& sighting) { Keep(file, while_waiting, line, sighting); });
+}
+
+void Checker::Keep(std::size_t file, bool while_waiting, std::uint64_t line, const Sighting& sighting) {
+  if (!options_.from.empty() && !SameName(sighting.sender, options_.from)) return;
+  log_.Add(sighting, file, line, waiting_ || while_waiting);
 }
 
 void Checker::Problem(const std::string& text) {
@@ -208,6 +211,7 @@ void Checker::ReadFirst(Tracked& input) {
 
 void Checker::ReadFile(Tracked& input) {
   const bool skip = std::exchange(input.skip_content, false);
+  if (!skip) ReadInChunks(input);
   // A pipe is read once, and cannot seek.
   if (input.offset > 0 && !skip) input.open->SeekTo(input.offset);
   InputStream stream(*input.open, input.offset == 0 || skip);
@@ -233,6 +237,57 @@ void Checker::ReadFile(Tracked& input) {
   input.done = stream.Compressed();
   if (stream.Unfinished()) NoteUnfinished(input);
   if (!input.done && options_.wait_seconds) KeepTail(input);
+}
+
+void Checker::ReadInChunks(Tracked& input) {
+  constexpr std::uint64_t kReach = ChunkReader::kChunkSize + ChunkReader::kOverhang;
+  const files::FileStatus status = input.open->Status();
+  const auto holds_chunk = [&status](std::uint64_t offset) {
+    return status.size >= offset && status.size - offset >= kReach;
+  };
+  // Worth it from two chunks on; a compressed file is read as it comes.
+  if (status.kind != files::FileKind::kRegular || !holds_chunk(input.offset + ChunkReader::kChunkSize))
+    return;
+  if (input.offset == 0) {
+    std::array<char, kLongestMagic> first{};
+    const std::size_t got = input.open->ReadAt(0, first.data(), first.size());
+    if (MayBeCompressed(std::string_view(first.data(), got))) return;
+  }
+  ChunkReader here(*input.open);
+  ChunkReader there(*input.open);
+  Chunk mine;
+  Chunk theirs;
+  // Nothing of theirs is left to the other thread past this.
+  struct Settle {
+    runtime::Background& reader;
+    ~Settle() { reader.Wait(); }
+  } settle{reader_};
+  std::uint64_t offset = input.offset;
+  for (bool first = true; holds_chunk(offset); first = false) {
+    if (!first && deadline_ && std::chrono::steady_clock::now() >= *deadline_) break;
+    const std::uint64_t next = offset + ChunkReader::kChunkSize;
+    const bool both = holds_chunk(next);
+    if (both) reader_.Begin([&there, &theirs, next] { there.Read(next, false, theirs); });
+    here.Read(offset, first, mine);
+    if (first && input.offset == 0) input.head = std::string(here.Lines().substr(0, kHeadSize));
+    if (!TakeChunk(input, mine)) break;
+    if (both) {
+      reader_.Finish();
+      if (!TakeChunk(input, theirs)) break;
+    }
+    offset = both ? next + ChunkReader::kChunkSize : next;
+  }
+}
+
+bool Checker::TakeChunk(Tracked& input, const Chunk& chunk) {
+  if (!chunk.whole || chunk.begins != input.offset) return false;
+  for (const ChunkMessage& message : chunk.messages)
+    Keep(input.file, false, input.line_ends + message.line, message.sighting);
+  input.offset = chunk.ends;
+  input.line_ends += chunk.line_ends;
+  bytes_ += chunk.ends - chunk.begins;
+  progress_.Reading(current_file_, inputs_.size(), bytes_);
+  return true;
 }
 
 void Checker::KeepTail(Tracked& input) {

@@ -13,12 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "check/chunk_reader.h"
 #include "check/input_stream.h"
 #include "check/inputs.h"
 #include "check/line_scanner.h"
 #include "check/message_log.h"
 #include "check/progress.h"
 #include "files/files.h"
+#include "runtime/background.h"
 
 namespace check {
 
@@ -91,6 +93,11 @@ class Checker {
   // Reads a file from its offset to its end, the rest of a line left
   // for the next read.
   void ReadFile(Tracked& input);
+  // Reads the whole lines of a large plain file from its offset in chunks,
+  // two at a time, as far as chunks can be cut; ReadFile reads the rest.
+  void ReadInChunks(Tracked& input);
+  // Takes chunk, if it is the next of input's lines.
+  bool TakeChunk(Tracked& input, const Chunk& chunk);
   void ReadPipe(Tracked& input);
   // Reads stream to its end through scanner.
   void Scan(InputStream& stream, LineScanner& scanner, std::string* head = nullptr);
@@ -126,6 +133,7 @@ class Checker {
   // Takes the messages of a line of file that a scanner handed on, counted
   // as filed while waiting once the wait began, or where while_waiting.
   void Found(std::size_t file, bool while_waiting, std::uint64_t line, std::string_view text);
+  void Keep(std::size_t file, bool while_waiting, std::uint64_t line, const Sighting& sighting);
   void Problem(const std::string& text);
   // Tells, without making it a problem, that a compressed input ended as
   // one still being written does.
@@ -149,6 +157,8 @@ class Checker {
   bool troubled_ = false;
   std::uint64_t bytes_ = 0;
   LineScanner scanner_;
+  // Reads and scans every other chunk of a large file.
+  runtime::Background reader_;
 };
 
 }  // namespace check

@@ -44,6 +44,13 @@ bool MayBeginCompressed(std::string_view first) {
                      });
 }
 
+bool MayBeCompressed(std::string_view first) {
+  return std::any_of(kCompressedFormats.begin(), kCompressedFormats.end(),
+                     [first](const CompressedFormat& format) {
+                       return format.magic.substr(0, first.size()) == first.substr(0, format.magic.size());
+                     });
+}
+
 std::unique_ptr<Decoder> DecoderFor(std::string_view first, CompressedSource& source) {
   for (const CompressedFormat& format : kCompressedFormats) {
     if (first.substr(0, format.magic.size()) != format.magic) continue;

@@ -56,6 +56,13 @@ inline constexpr std::size_t kCompressedBlock = std::size_t{1} << 18U;
 // compressed format's.
 bool MayBeginCompressed(std::string_view first);
 
+// The most bytes MayBeCompressed looks at.
+inline constexpr std::size_t kLongestMagic = 8;
+
+// Whether a file that begins with first may be compressed: they begin
+// as a compressed format's, or they are too few to tell.
+bool MayBeCompressed(std::string_view first);
+
 // A decoder for the format that the first bytes of a file (at most
 // kCompressedBlock of them) show, which it reads first, then the rest
 // from source; nothing where they show no compressed format. Raises

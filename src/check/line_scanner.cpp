@@ -9,29 +9,50 @@
 namespace check {
 
 std::size_t CountLineEnds(std::string_view bytes) {
-  // Eight bytes at a time: a byte that equals the line end is zero after
-  // the exclusive or, and only a zero byte keeps its top bit clear below;
-  // each byte's count is added up in its own lane, at most 255 times.
-  constexpr std::uint64_t kOnes = 0x0101010101010101U;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FU;
-  constexpr std::uint64_t kLineEnds = kOnes * '\n';
+  // Sixteen bytes at a time, in the compiler's vectors, which every target
+  // has (as SIMD where it can): a lane that equals the line end compares
+  // as all ones, -1, and each byte's count is added up in its own lane, at
+  // most 255 times before the lanes are summed.
+  using Lanes = unsigned char __attribute__((vector_size(16)));
+  constexpr std::size_t kWidth = sizeof(Lanes);
+  constexpr std::size_t kMostRounds = 255;
   const char* data = bytes.data();
   const std::size_t size = bytes.size();
   std::size_t count = 0;
   std::size_t i = 0;
-  while (size - i >= 8) {
-    std::uint64_t lanes = 0;
-    for (int round = 0; round < 255 && size - i >= 8; ++round, i += 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, data + i, sizeof word);
-      const std::uint64_t x = word ^ kLineEnds;
-      lanes += (~(((x & kLow7) + kLow7) | x) & (kOnes << 7U)) >> 7U;
+  while (size - i >= kWidth) {
+    Lanes sums{};
+    const std::size_t rounds = std::min((size - i) / kWidth, kMostRounds);
+    for (std::size_t round = 0; round < rounds; ++round, i += kWidth) {
+      Lanes lanes;
+      std::memcpy(&lanes, data + i, kWidth);
+      sums -= reinterpret_cast<Lanes>(lanes == '\n');
     }
-    const std::uint64_t pairs = (lanes & 0x00FF00FF00FF00FFU) + ((lanes >> 8U) & 0x00FF00FF00FF00FFU);
-    count += static_cast<std::size_t>((pairs * 0x0001000100010001U) >> 48U);
+    for (std::size_t lane = 0; lane < kWidth; ++lane) count += sums[lane];
   }
   for (; i < size; ++i) count += data[i] == '\n' ? 1 : 0;
   return count;
+}
+
+std::uint64_t VisitMessageLines(std::string_view lines, std::uint64_t line_ends,
+                                const LineScanner::Visit& visit) {
+  std::uint64_t line = line_ends;
+  std::size_t counted = 0;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = lines.find(kMessageEnd, from);
+    if (at == std::string_view::npos) break;
+    // The line from its start, or from kReach before the message's end.
+    const std::size_t floor = at - std::min(at - from, LineScanner::kReach);
+    const std::size_t before = lines.substr(floor, at - floor).rfind('\n');
+    const std::size_t line_start = before == std::string_view::npos ? floor : floor + before + 1;
+    const std::size_t line_end = std::min(lines.find('\n', at), lines.size());
+    line += CountLineEnds(lines.substr(counted, line_start - counted));
+    counted = line_start;
+    visit(line + 1, lines.substr(line_start, line_end - line_start));
+    from = line_end;
+  }
+  return line + CountLineEnds(lines.substr(counted)) - line_ends;
 }
 
 LineScanner::LineScanner(Visit visit, std::size_t block_size)
@@ -75,28 +96,8 @@ void LineScanner::Restart(std::uint64_t line_ends) {
 }
 
 void LineScanner::ScanLines(std::size_t until) {
-  const std::string_view block(buffer_.data(), until);
-  std::size_t counted = start_;
-  std::size_t from = start_;
-  for (;;) {
-    const std::size_t at = block.find(kMessageEnd, from);
-    if (at == std::string_view::npos) break;
-    // The line from its start, or from kReach before the message's end.
-    const std::size_t floor = at - std::min(at - from, kReach);
-    const std::size_t before = block.substr(floor, at - floor).rfind('\n');
-    const std::size_t line_start = before == std::string_view::npos ? floor : floor + before + 1;
-    const std::size_t line_end = std::min(block.find('\n', at), until);
-    Count(counted, line_start);
-    counted = line_start;
-    visit_(line_ + 1, block.substr(line_start, line_end - line_start));
-    from = line_end;
-  }
-  Count(counted, until);
+  line_ += VisitMessageLines(std::string_view(buffer_.data() + start_, until - start_), line_, visit_);
   start_ = until;
-}
-
-void LineScanner::Count(std::size_t from, std::size_t to) {
-  if (to > from) line_ += CountLineEnds(std::string_view(buffer_.data() + from, to - from));
 }
 
 }  // namespace check

@@ -45,7 +45,6 @@ class LineScanner {
 
  private:
   void ScanLines(std::size_t until);
-  void Count(std::size_t from, std::size_t to);
 
   Visit visit_;
   std::vector<char> buffer_;
@@ -57,5 +56,11 @@ class LineScanner {
 
 // How many line ends the bytes hold.
 std::size_t CountLineEnds(std::string_view bytes);
+
+// Calls visit with each line of lines that holds the end of a message, as
+// LineScanner hands it on, numbered on after line_ends earlier line ends;
+// lines begins at a line's start. Returns how many line ends lines holds.
+std::uint64_t VisitMessageLines(std::string_view lines, std::uint64_t line_ends,
+                                const LineScanner::Visit& visit);
 
 }  // namespace check

@@ -73,6 +73,10 @@ class InputFile {
   bool WaitForData(int milliseconds);
   // Reads on from offset bytes after the start.
   void SeekTo(std::uint64_t offset);
+  // Up to size bytes from offset bytes after the start of a regular file;
+  // 0 at its end. Safe on another thread while this one does the same;
+  // where the next Read begins is then unknown, until SeekTo.
+  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size);
 
  private:
   explicit InputFile(std::intptr_t handle, bool owned) : handle_(handle), owned_(owned) {}

@@ -122,6 +122,15 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
 }
 
 // NOLINTNEXTLINE(readability-make-member-function-const)
+std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = pread(Descriptor(handle_), buffer, size, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) Fail(errno);
+  }
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const)
 bool InputFile::WaitForData(int milliseconds) {
   pollfd ready{Descriptor(handle_), POLLIN, 0};
   const int result = poll(&ready, 1, milliseconds);

@@ -116,6 +116,20 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
   Fail(error);
 }
 
+// A read at an offset moves the file's position here too.
+// NOLINTNEXTLINE(readability-make-member-function-const)
+std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFU);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32U);
+  DWORD got = 0;
+  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30U));
+  if (ReadFile(Handle(handle_), buffer, wanted, &got, &at) != 0) return got;
+  const DWORD error = GetLastError();
+  if (error == ERROR_HANDLE_EOF) return 0;
+  Fail(error);
+}
+
 // NOLINTNEXTLINE(readability-make-member-function-const)
 bool InputFile::WaitForData(int milliseconds) {
   const HANDLE handle = Handle(handle_);

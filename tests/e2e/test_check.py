@@ -46,6 +46,51 @@ def report(sender, began, arrived, places):
     return "\n".join(lines) + "\n"
 
 
+# Where a large file's chunks begin: 1 MiB less 64 KiB apart.
+CHUNK = (1 << 20) - (64 << 10)
+
+
+def large_log(places):
+    """A log of about 5 MiB whose run of eight stands where the file is cut
+    into chunks: a line end right before a cut, one on it, a message across
+    it, a line longer than a chunk reaches, and after it the rest. Returns
+    the log and each severity's line."""
+    lines = []
+    size = 0
+
+    def add(line):
+        nonlocal size
+        lines.append(line)
+        size += len(line)
+
+    def fill_to(at):
+        while size + 200 < at:
+            add(b"Dec 13 04:05:06 host an ordinary line of the log " + b"x" * (len(lines) % 90) + b"\n")
+        add(b"y" * (at - size - 1) + b"\n")
+
+    message = run_lines(severities=range(8)).splitlines(keepends=True)
+    lines_of = {}
+
+    def add_message(severity):
+        add(message[severity])
+        lines_of[severity] = len(lines)
+
+    fill_to(CHUNK - 1)  # a line end right before the first cut
+    add_message(0)
+    fill_to(2 * CHUNK)  # one on the second
+    add_message(1)
+    fill_to(3 * CHUNK - 40)  # a message across the third
+    add_message(2)
+    add_message(3)
+    fill_to(4 * CHUNK - 100)
+    add(b"w" * (200 << 10) + message[4])  # a line that no chunk ends in
+    lines_of[4] = len(lines)
+    fill_to(5 * CHUNK)
+    for severity in places:
+        add_message(severity)
+    return b"".join(lines), lines_of
+
+
 class CheckTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="syslogtest-check-")
@@ -194,6 +239,22 @@ class CheckTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 2)
                 self.assertRegex(result.stderr.decode(), f"\\Asyslogtest-check: '{re.escape(corrupt)}' is damaged: "
                                                          ".+; what came before was read\n\\Z")
+
+    def test_names_the_lines_of_a_large_file_as_those_of_a_small_one(self):
+        """A large file is read in chunks, two at a time: a message at each
+        kind of cut is found on its line, once."""
+        data, lines_of = large_log(range(5, 8))
+        log = self.write("large", data)
+        self.assertChecked(h.check(log), 0, report("pc-alpha", "2026-12-13 04:05:06.000", 8,
+                                                   {s: f"{log}:{lines_of[s]}" for s in range(8)}))
+        # Two runs, the second a second later: every line is read once, and counted.
+        twice = self.write("twice", data + data.replace(b"04:05:06.0", b"04:05:07.0"))
+        lines = data.count(b"\n")
+        result = h.check("--all", twice)
+        self.assertEqual(result.returncode, 0)
+        rows = result.stdout.decode().splitlines()
+        self.assertEqual([row.split()[-1] for row in rows if "arrived " in row],
+                         [f"{twice}:{lines_of[s] + run * lines}" for run in (0, 1) for s in range(8)])
 
     def test_reads_any_bytes_and_any_line_length(self):
         # A binary file: nothing found, nothing wrong.
@@ -552,6 +613,26 @@ class CheckTest(unittest.TestCase):
         os.close(writer)
         self.assertEqual((result.returncode, result.stderr), (2, b"syslogtest-check: cannot write the report: Broken pipe\n"))
 
+    @unittest.skipIf(h.WINE or h.EMULATOR or not shutil.which("strace"),
+                     "strace fails the tool's own calls only where it runs natively")
+    def test_reads_a_large_file_whole_without_a_second_thread_and_names_a_failed_chunk(self):
+        """No thread to be had: the chunks are read one after the other, all
+        the same. A chunk's read failing: status 2, the reason named."""
+        data, lines_of = large_log(range(5, 8))
+        log = self.write("large", data)
+        complete = report("pc-alpha", "2026-12-13 04:05:06.000", 8, {s: f"{log}:{lines_of[s]}" for s in range(8)})
+        for name, injection, status, stdout, stderr in [
+            ("no thread", ["-e", "inject=clone3,clone:error=EAGAIN"], 0, complete, b""),
+            ("every read of a chunk", ["-P", log, "-e", "inject=pread64:error=EIO:when=2+"], 2,
+             f"No message of syslogtest was found in 1 file, 0 bytes: {log}\n",
+             f"syslogtest-check: cannot read '{log}': Input/output error\n".encode()),
+        ]:
+            with self.subTest(failing=name):
+                result = subprocess.run(["strace", "-f", "-qq", "-o", os.devnull, "-e", "trace=all", *injection,
+                                         "--", *h.check_command(log)], capture_output=True, timeout=h.RUN_TIMEOUT,
+                                        env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+                self.assertChecked(result, status, stdout, stderr)
+
     @unittest.skipIf(h.WINE, "Wine's console stands between a Windows program and a terminal")
     def test_shows_how_the_reading_goes_on_a_terminal_only(self):
         """A line on standard error once reading takes more than a moment,
@@ -907,6 +988,18 @@ class WaitTest(unittest.TestCase):
         self.assertEqual((process.returncode, stderr), (0, b""))
         self.assertEqual(stdout.decode(), report("pc-alpha", "2026-12-13 04:05:06.500", 8,
                                                  {s: f"{self.log}:{s + 10}" for s in range(8)}))
+
+    def test_reads_on_where_a_large_file_read_in_chunks_ended(self):
+        data, lines_of = large_log(range(5, 8))
+        with open(self.log, "wb") as f:
+            f.write(data)
+        lines = data.count(b"\n")
+        process = self.start("--wait", "30", self.log)
+        self.file_later(lambda: self.append(run_lines(millisecond=500)), 1.0)
+        stdout, stderr = map(h.lines_of, process.communicate(timeout=30))
+        self.assertEqual((process.returncode, stderr), (0, b""))
+        self.assertEqual(stdout.decode(), report("pc-alpha", "2026-12-13 04:05:06.500", 8,
+                                                 {s: f"{self.log}:{lines + s + 1}" for s in range(8)}))
 
     def test_a_line_stamped_ahead_before_the_wait_drops_no_run_filed_during_it(self):
         """One forged line already in the file, stamped an hour after the

@@ -251,13 +251,20 @@ TEST(LineScanner, ReadsALineLongerThanItsBufferInPiecesWithoutLosingCount) {
 }
 
 TEST(CountLineEnds, CountsEveryLineEndAtAnyLengthAndAlignment) {
-  for (std::size_t length : {0U, 1U, 7U, 8U, 9U, 2040U, 2047U, 2048U, 5000U}) {
-    std::string bytes(length + 3, '\n');
-    for (std::size_t i = 0; i < bytes.size(); i += 3) bytes[i] = static_cast<char>(i);  // some are 10 too
-    std::size_t expected = 0;
-    for (std::size_t i = 1; i < bytes.size(); ++i) expected += bytes[i] == '\n' ? 1 : 0;
-    SCOPED_TRACE(length);
-    EXPECT_EQ(check::CountLineEnds(std::string_view(bytes).substr(1)), expected);
+  // Around the widths counted at once and the number of rounds a lane's
+  // count holds; all line ends, too, where each lane counts the most.
+  for (std::size_t length :
+       {0U, 1U, 7U, 8U, 9U, 15U, 16U, 17U, 2040U, 2047U, 2048U, 4079U, 4080U, 4081U, 5000U, 12345U}) {
+    for (const bool only_line_ends : {false, true}) {
+      std::string bytes(length + 3, '\n');
+      if (!only_line_ends) {
+        for (std::size_t i = 0; i < bytes.size(); i += 3) bytes[i] = static_cast<char>(i);  // some are 10 too
+      }
+      std::size_t expected = 0;
+      for (std::size_t i = 1; i < bytes.size(); ++i) expected += bytes[i] == '\n' ? 1 : 0;
+      SCOPED_TRACE(testing::Message() << length << (only_line_ends ? " line ends" : " mixed"));
+      EXPECT_EQ(check::CountLineEnds(std::string_view(bytes).substr(1)), expected);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "files/files.h"
+#include "runtime/ascii.h"
 
 namespace check {
 
@@ -12,13 +13,7 @@ namespace {
 
 // Machine names compared in any letter case, as Windows sends its own in
 // capitals.
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
+std::string Folded(std::string_view name) { return runtime::AsciiLowered(name); }
 
 std::string_view Trimmed(std::string_view line) {
   const std::size_t first = line.find_first_not_of(" \t\r");

@@ -8,6 +8,7 @@
 
 #include "check/classification.h"
 #include "check/line_scanner.h"
+#include "runtime/ascii.h"
 
 namespace check {
 
@@ -63,17 +64,9 @@ constexpr std::array<Field, 24> kFields = {{
 
 using FieldValues = std::array<const Json*, kFields.size()>;
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 void Collect(const Json& object, const std::string& prefix, int depth, FieldValues& values) {
   for (auto member = object.begin(); member != object.end(); ++member) {
-    const std::string path = prefix + Lower(member.key());
+    const std::string path = prefix + runtime::AsciiLowered(member.key());
     if (member->is_object()) {
       if (depth < kFieldDepth) Collect(*member, path + ".", depth + 1, values);
       continue;

@@ -251,7 +251,10 @@ void Checker::ReadInChunks(Tracked& input) {
   if (input.offset == 0) {
     std::array<char, kLongestMagic> first{};
     const std::size_t got = input.open->ReadAt(0, first.data(), first.size());
-    if (MayBeCompressed(std::string_view(first.data(), got))) return;
+    if (MayBeCompressed(std::string_view(first.data(), got))) {
+      input.open->SeekTo(0);  // a read at an offset may have moved it
+      return;
+    }
   }
   ChunkReader here(*input.open);
   ChunkReader there(*input.open);
@@ -266,7 +269,9 @@ void Checker::ReadInChunks(Tracked& input) {
   for (bool first = true; holds_chunk(offset); first = false) {
     if (!first && deadline_ && std::chrono::steady_clock::now() >= *deadline_) break;
     const std::uint64_t next = offset + ChunkReader::kChunkSize;
-    const bool both = holds_chunk(next);
+    // The first chunk alone: a file that cannot be cut into chunks (a
+    // sparse one, one long line) takes no thread.
+    const bool both = !first && holds_chunk(next);
     if (both) reader_.Begin([&there, &theirs, next] { there.Read(next, false, theirs); });
     here.Read(offset, first, mine);
     if (first && input.offset == 0) input.head = std::string(here.Lines().substr(0, kHeadSize));
@@ -277,6 +282,9 @@ void Checker::ReadInChunks(Tracked& input) {
     }
     offset = both ? next + ChunkReader::kChunkSize : next;
   }
+  // Read on from the first line no chunk took, wherever the reads at an
+  // offset left the file.
+  input.open->SeekTo(input.offset);
 }
 
 bool Checker::TakeChunk(Tracked& input, const Chunk& chunk) {

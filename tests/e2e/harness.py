@@ -179,6 +179,16 @@ def write_system_call():
     return ELF_MACHINES[program_elf()["machine"]][1]
 
 
+def threads_fail_under_emulator():
+    """Whether the emulator cannot start a thread in the programs: under
+    qemu-user, a dynamically linked armhf program crashes and an arm64 one
+    hangs where it starts one; a static one does not."""
+    if not any(name in " ".join(EMULATOR) for name in ("qemu-arm", "qemu-aarch64")):
+        return False
+    with open(CHECK, "rb") as f:
+        return b"/ld-linux" in f.read(4096)  # its dynamic loader, named near its start
+
+
 def sanitized():
     """Whether the program carries AddressSanitizer, which needs /proc."""
     with open(PROGRAM, "rb") as f:

@@ -240,6 +240,7 @@ class CheckTest(unittest.TestCase):
                 self.assertRegex(result.stderr.decode(), f"\\Asyslogtest-check: '{re.escape(corrupt)}' is damaged: "
                                                          ".+; what came before was read\n\\Z")
 
+    @unittest.skipIf(h.threads_fail_under_emulator(), "the emulator cannot start the second thread a large file is read on")
     def test_names_the_lines_of_a_large_file_as_those_of_a_small_one(self):
         """A large file is read in chunks, two at a time: a message at each
         kind of cut is found on its line, once."""
@@ -329,7 +330,8 @@ class CheckTest(unittest.TestCase):
         stamps within nine minutes. The check tells 100,000 machines apart
         and says that the rest were not kept (status 2), and keeps of each
         machine its newest run and the message before it: its peak memory
-        stays under 64 MiB."""
+        stays under 64 MiB. The most it keeps, 100,000 machines' runs with
+        the message before each, stays under 300 MiB."""
         if h.WINE or h.EMULATOR or h.sanitized():
             self.skipTest("an emulator's, Wine's or a sanitizer's own memory is not the check's")
         names = self.path("names")
@@ -341,10 +343,18 @@ class CheckTest(unittest.TestCase):
             for i in range(500_000):
                 f.write(b"SYSLOG test message flood at 13/12/26 04:%02d:%02d.%03d severity=%d, Facility=0\n"
                         % (i // 60_000, i // 1000 % 60, i % 1000, i % 8))
-        for path, status, stderr in [
+        runs = self.path("runs")
+        with open(runs, "wb") as f:
+            for i in range(100_000):
+                f.write(b"SYSLOG test message m%06d at 13/12/26 04:04:59.999 severity=7, Facility=0\n" % i)
+                for severity in range(8):
+                    f.write(b"SYSLOG test message m%06d at 13/12/26 04:05:06.%03d severity=%d, Facility=0\n"
+                            % (i, severity, severity))
+        for path, status, stderr, most_mib in [
             (names, 2, "syslogtest-check: messages came from more than 100000 machines: the 200000 lines of "
-                       "those met after the first 100000 were not kept, and are not reported\n"),
-            (stamps, 0, "")]:
+                       "those met after the first 100000 were not kept, and are not reported\n", 64),
+            (stamps, 0, "", 64),
+            (runs, 0, "", 300)]:
             with self.subTest(flood=os.path.basename(path)):
                 started = time.monotonic()
                 result = subprocess.run(["/usr/bin/time", "-f", "%M", *h.check_command(path)], capture_output=True,
@@ -352,7 +362,7 @@ class CheckTest(unittest.TestCase):
                 self.assertEqual(result.returncode, status, result.stderr[-300:])
                 *told, peak = result.stderr.decode().splitlines()
                 self.assertEqual("".join(line + "\n" for line in told if "exited with" not in line), stderr)
-                self.assertLess(int(peak), 64 * 1024, f"peak RSS {peak} KiB")
+                self.assertLess(int(peak), most_mib * 1024, f"peak RSS {peak} KiB")
                 self.assertLess(time.monotonic() - started, 60)
 
     def test_pins_what_users_rely_on(self):
@@ -989,6 +999,7 @@ class WaitTest(unittest.TestCase):
         self.assertEqual(stdout.decode(), report("pc-alpha", "2026-12-13 04:05:06.500", 8,
                                                  {s: f"{self.log}:{s + 10}" for s in range(8)}))
 
+    @unittest.skipIf(h.threads_fail_under_emulator(), "the emulator cannot start the second thread a large file is read on")
     def test_reads_on_where_a_large_file_read_in_chunks_ended(self):
         data, lines_of = large_log(range(5, 8))
         with open(self.log, "wb") as f:

@@ -126,6 +126,9 @@ TEST(ChunkReader, FindsEveryMessageOnTheLineTheScannerAloneFindsItOn) {
 namespace {
 
 TEST(Background, HandsOnWhatTheCallDidAndWhatItRaised) {
+#ifdef SYSLOGTEST_EMULATOR_WITHOUT_THREADS
+  GTEST_SKIP() << "the emulator cannot start a thread in this program";
+#endif
   runtime::Background background;
   for (int round = 0; round < 3; ++round) {  // the same thread, call after call
     int value = 0;

@@ -267,6 +267,7 @@ class CheckTest(unittest.TestCase):
         self.assertChecked(h.check(long_line), 0, report("pc-alpha", "2026-12-13 04:05:06.000", 8,
                                                          {s: f"{long_line}:{s + 1}" for s in range(8)}))
 
+    @unittest.skipIf(h.threads_fail_under_emulator(), "the emulator cannot start the second thread a large file is read on")
     def test_reads_long_lines_of_near_messages_in_time_linear_in_their_size(self):
         """Lines of 1 MiB, each a run of pieces that end as a message does
         but lack what comes before its name, its header or its

@@ -251,10 +251,7 @@ void Checker::ReadInChunks(Tracked& input) {
   if (input.offset == 0) {
     std::array<char, kLongestMagic> first{};
     const std::size_t got = input.open->ReadAt(0, first.data(), first.size());
-    if (MayBeCompressed(std::string_view(first.data(), got))) {
-      input.open->SeekTo(0);  // a read at an offset may have moved it
-      return;
-    }
+    if (MayBeCompressed(std::string_view(first.data(), got))) return;
   }
   ChunkReader here(*input.open);
   ChunkReader there(*input.open);
@@ -282,9 +279,6 @@ void Checker::ReadInChunks(Tracked& input) {
     }
     offset = both ? next + ChunkReader::kChunkSize : next;
   }
-  // Read on from the first line no chunk took, wherever the reads at an
-  // offset left the file.
-  input.open->SeekTo(input.offset);
 }
 
 bool Checker::TakeChunk(Tracked& input, const Chunk& chunk) {

@@ -74,8 +74,8 @@ class InputFile {
   // Reads on from offset bytes after the start.
   void SeekTo(std::uint64_t offset);
   // Up to size bytes from offset bytes after the start of a regular file;
-  // 0 at its end. Safe on another thread while this one does the same;
-  // where the next Read begins is then unknown, until SeekTo.
+  // 0 at its end. Where the next Read begins stays as it was. Safe on
+  // another thread while this one does the same, where there are threads.
   std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size);
 
  private:

@@ -116,16 +116,22 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
   Fail(error);
 }
 
-// A read at an offset moves the file's position here too.
+// A read at an offset moves a synchronous handle's position: it is put
+// back, as pread leaves it.
 // NOLINTNEXTLINE(readability-make-member-function-const)
 std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t size) {
+  const HANDLE handle = Handle(handle_);
+  LARGE_INTEGER position{};
+  if (SetFilePointerEx(handle, LARGE_INTEGER{}, &position, FILE_CURRENT) == 0) Fail(GetLastError());
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFU);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32U);
   DWORD got = 0;
   const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30U));
-  if (ReadFile(Handle(handle_), buffer, wanted, &got, &at) != 0) return got;
-  const DWORD error = GetLastError();
+  const bool read = ReadFile(handle, buffer, wanted, &got, &at) != 0;
+  const DWORD error = read ? ERROR_SUCCESS : GetLastError();
+  if (SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) == 0) Fail(GetLastError());
+  if (read) return got;
   if (error == ERROR_HANDLE_EOF) return 0;
   Fail(error);
 }

@@ -149,7 +149,10 @@ void Checker::ReadFirst(Tracked& input) {
     if (!standard_input) {
       const std::optional<files::FileStatus> listed = files::StatusAt(input.name.path, input.name.named);
       if (options_.wait_seconds && !listed) {
-        input.missing = true;  // it may yet come
+        // A file named may yet come; one met in a folder was removed since,
+        // before anything of it was read.
+        input.missing = input.name.named;
+        input.done = !input.name.named;
         return;
       }
       // Known before it is opened, so that one that cannot be is not
@@ -159,8 +162,15 @@ void Checker::ReadFirst(Tracked& input) {
         input.identified = true;
       }
     }
-    input.open = standard_input ? files::InputFile::StandardInput()
-                                : files::InputFile(input.name.path, input.name.named);
+    if (standard_input) {
+      input.open = files::InputFile::StandardInput();
+    } else if (!options_.wait_seconds) {
+      input.open = files::InputFile(input.name.path, input.name.named);
+    } else if (!OpenAtName(input)) {
+      input.missing = input.name.named;
+      input.done = !input.name.named;
+      return;
+    }
     const files::FileStatus status = input.open->Status();
     if (status.kind == files::FileKind::kFolder) {  // it became one since it was listed
       input.open.reset();
@@ -207,6 +217,19 @@ void Checker::ReadFirst(Tracked& input) {
       ++kept_open_;
     }
   });
+}
+
+bool Checker::OpenAtName(Tracked& input) {
+  try {
+    input.open = files::InputFile(input.name.path, input.name.named);
+    return true;
+  } catch (const files::FileError&) {
+    // A rotation removes and renames files at any moment: one that went
+    // from its name just now is gone, not unreadable.
+    const std::optional<files::FileStatus> now = files::StatusAt(input.name.path, input.name.named);
+    if (now && now->identity == input.identity) throw;
+    return false;
+  }
 }
 
 void Checker::ReadFile(Tracked& input) {
@@ -423,7 +446,11 @@ void Checker::Follow(std::size_t index) {
         FollowWhatTakesItsPlace(input, at_path);
         return;
       }
-      input.open = files::InputFile(input.name.path, input.name.named);
+      if (!OpenAtName(input)) {
+        input.gone = true;
+        FollowWhatTakesItsPlace(input, files::StatusAt(input.name.path, input.name.named));
+        return;
+      }
       if (input.open->Status().identity != input.identity) {
         input.open.reset();
         return;  // replaced between the two looks: seen as such at the next
@@ -570,7 +597,10 @@ void Checker::TakeOver(Tracked& input, const std::string& path, const files::Fil
   input.identity = identity;
   input.identified = true;
   Guarded(input, [this, &input, copy] {
-    input.open = files::InputFile(input.name.path, false);
+    if (!OpenAtName(input)) {
+      input.gone = true;  // gone from there too: looked for again
+      return;
+    }
     if (input.open->Status().identity != input.identity)
       throw files::FileError("it changed while it was being read");
     input.skip_content = copy;

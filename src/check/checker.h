@@ -88,6 +88,9 @@ class Checker {
   // or is damaged, names it and the reason, and reads it no more.
   void Guarded(Tracked& input, const std::function<void()>& read);
   void ReadFirst(Tracked& input);
+  // Opens input's file at its name, as it was last seen there; false where
+  // the file left that name between that look and the opening.
+  static bool OpenAtName(Tracked& input);
   // Closes input's file, if it is open, and counts it no more as kept.
   void Close(Tracked& input);
   // Reads a file from its offset to its end, the rest of a line left

@@ -183,7 +183,13 @@ void Checker::ReadFirst(Tracked& input) {
       throw files::FileError("it is not a regular file");
     }
     if (!input.name.named && status.identity != input.name.listed) {
-      throw files::FileError("it changed while it was being read");
+      if (!options_.wait_seconds) throw files::FileError("it changed while it was being read");
+      // Another file took the name since it was listed, as a rotation
+      // renames files onto others: the next look takes each up where it is.
+      input.open.reset();
+      input.identified = false;
+      input.done = true;
+      return;
     }
     if (status.system_view) throw files::FileError(kSystemViewReason);
     input.identity = status.identity;
@@ -551,10 +557,32 @@ void Checker::FindWhereItWent(std::size_t index) {
   } catch (const files::FileError&) {
     return;  // looked for again at the next look
   }
+  const auto reader_of = [this, &input](const files::FileIdentity& identity) {
+    return std::find_if(inputs_.begin(), inputs_.end(), [&](const Tracked& other) {
+      return &other != &input && other.identified && other.identity == identity;
+    });
+  };
+  const auto read_as_it_began = [&input](const Tracked& reader) {
+    return reader.head.size() >= input.head.size() &&
+           reader.head.compare(0, input.head.size(), input.head) == 0;
+  };
+  // Both read the same lines: they are named once, where they now are.
+  const auto merge_into = [this, &input](const Tracked& reader) {
+    log_.MergeFile(input.file, reader.file);
+    input.gone = false;
+    input.done = true;
+  };
   for (const auto& [path, status] : files) {
     if (input.identified && status.identity == input.identity &&
         KinshipOf(input, path, status) == Kinship::kRenamed) {
-      TakeOver(input, path, status.identity, /*copy=*/false);
+      // Already met under its new name, where a second rotation renamed it
+      // before this one was noticed.
+      const auto reader = reader_of(status.identity);
+      if (reader != inputs_.end() && read_as_it_began(*reader)) {
+        merge_into(*reader);
+      } else {
+        TakeOver(input, path, status.identity, /*copy=*/false);
+      }
       return;
     }
   }
@@ -563,18 +591,11 @@ void Checker::FindWhereItWent(std::size_t index) {
   if (input.head.empty()) return;
   for (const auto& [path, status] : files) {
     const files::FileIdentity& identity = status.identity;
-    const auto reader = std::find_if(inputs_.begin(), inputs_.end(), [&](const Tracked& other) {
-      return &other != &input && other.identified && other.identity == identity;
-    });
+    const auto reader = reader_of(identity);
     if (reader != inputs_.end()) {
-      if (!(reader->met_while_waiting || reader->moved) || reader->renewed ||
-          reader->head.size() < input.head.size() ||
-          reader->head.compare(0, input.head.size(), input.head) != 0)
+      if (!(reader->met_while_waiting || reader->moved) || reader->renewed || !read_as_it_began(*reader))
         continue;
-      // Both read the same lines: they are named once, where they now are.
-      log_.MergeFile(input.file, reader->file);
-      input.gone = false;
-      input.done = true;
+      merge_into(*reader);
       return;
     }
     if (KinshipOf(input, path, status) == Kinship::kCopy) {
@@ -597,15 +618,35 @@ void Checker::TakeOver(Tracked& input, const std::string& path, const files::Fil
   input.identity = identity;
   input.identified = true;
   Guarded(input, [this, &input, copy] {
+    // Gone from there too, or another file took that name meanwhile:
+    // looked for again at the next look.
     if (!OpenAtName(input)) {
-      input.gone = true;  // gone from there too: looked for again
+      input.gone = true;
       return;
     }
-    if (input.open->Status().identity != input.identity)
-      throw files::FileError("it changed while it was being read");
+    if (input.open->Status().identity != input.identity) {
+      input.open.reset();
+      input.gone = true;
+      return;
+    }
     input.skip_content = copy;
     ReadFile(input);
     input.open.reset();
+  });
+}
+
+bool Checker::AnyWentFromItsName() const {
+  return std::any_of(inputs_.begin(), inputs_.end(), [](const Tracked& input) {
+    if (input.gone) return true;
+    // Gone too where a rotation moved it since the last look at it; the
+    // next look notices it.
+    if (input.done || !input.identified || input.pipe || input.name.path == "-") return false;
+    try {
+      const std::optional<files::FileStatus> at_name = files::StatusAt(input.name.path, input.name.named);
+      return !at_name || at_name->identity != input.identity;
+    } catch (const files::FileError&) {
+      return false;
+    }
   });
 }
 
@@ -653,9 +694,7 @@ int Checker::Check(std::FILE* out) {
         // A file rotated away is given a moment to be found where it went
         // (a compressed copy takes its place once written), so that its
         // lines are named where they are.
-        const bool any_gone =
-            std::any_of(inputs_.begin(), inputs_.end(), [](const Tracked& input) { return input.gone; });
-        if (!any_gone) break;
+        if (!AnyWentFromItsName()) break;
         if (!settled_by) settled_by = std::chrono::steady_clock::now() + kSettling;
         if (std::chrono::steady_clock::now() >= *settled_by) break;
       }

@@ -133,6 +133,9 @@ class Checker {
   // Starts to follow path anew, where another file took a gone one's place.
   void FollowAnew(const InputName& name, const files::FileIdentity& identity);
   bool AllArrivedWhileWaiting() const;
+  // Whether any input went from its name (a rotation), whether or not it
+  // was noticed yet.
+  bool AnyWentFromItsName() const;
   // Takes the messages of a line of file that a scanner handed on, counted
   // as filed while waiting once the wait began, or where while_waiting.
   void Found(std::size_t file, bool while_waiting, std::uint64_t line, std::string_view text);

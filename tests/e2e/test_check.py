@@ -965,48 +965,73 @@ class RotationTest(unittest.TestCase):
 
     @unittest.skipIf(h.WINE or h.EMULATOR or not shutil.which("strace"),
                      "strace holds the tool's own calls only where it runs natively")
-    def test_a_file_removed_between_a_look_and_its_opening_is_gone_not_unreadable(self):
-        """strace holds one opening of a file for three seconds, while a
-        rotation compresses it and removes it: the file it was renamed to,
-        as it is taken over (the second opening) or read on (the third);
-        or a file new in the folder, as it is first read. Its lines are
-        named where they went, and nothing is told of a file that is not
-        there any more."""
-        for held, when in (("syslog.1", 2), ("syslog.1", 3), ("other.log", 1)):
-            with self.subTest(held=held, opening=when):
+    def test_a_file_moved_between_a_look_and_its_opening_is_followed_where_it_went(self):
+        """strace holds one opening of a file for three seconds while a
+        rotation moves it: the file the log was renamed to, as it is taken
+        over (its second opening) or read on (its third), compressed and
+        removed, or renamed on by a second rotation; a file new in the
+        folder, as it is first read, removed or replaced. Each line is
+        named where it went, and nothing is told of a file that is no
+        longer there."""
+        rotated = {s: "syslog.1.gz:{}".format(s + 2) for s in range(4)}
+        rotated.update({s: "syslog:{}".format(s - 3) for s in range(4, 8)})
+        read_on = {s: "syslog:{}".format(s + 2) for s in range(8)}
+        cases = (
+            ("syslog.1", 2, "compressed", rotated),
+            ("syslog.1", 3, "compressed", rotated),
+            ("syslog.1", 2, "rotated again",
+             {**{s: "syslog.2:{}".format(s + 2) for s in range(4)},
+              **{s: "syslog.1:{}".format(s - 3) for s in range(4, 7)}, 7: "syslog:1"}),
+            ("other.log", 1, "removed", read_on),
+            ("other.log", 1, "replaced", {**read_on, 7: "other.log:2"}),
+        )
+        self.maxDiff = None
+        for held, when, move, where in cases:
+            with self.subTest(held=held, opening=when, move=move):
                 folder = tempfile.mkdtemp(prefix="syslogtest-rotation-")
                 self.addCleanup(shutil.rmtree, folder)
                 logs = os.path.join(folder, "log")
                 os.mkdir(logs)
-                log = os.path.join(logs, "syslog")
-                with open(log, "wb") as f:
-                    f.write(b"an ordinary line\n" + run_lines(millisecond=500, severities=range(4)))
+
+                def path(name):
+                    return os.path.join(logs, name)
+
+                def append(name, data):
+                    with open(path(name), "ab") as f:
+                        f.write(data)
+                append("syslog", b"an ordinary line\n" + run_lines(millisecond=500, severities=range(4)))
                 process = subprocess.Popen(
-                    ["strace", "-qq", "-o", os.devnull, "-P", os.path.join(logs, held), "-e", "trace=openat",
+                    ["strace", "-qq", "-o", os.devnull, "-P", path(held), "-e", "trace=openat",
                      "-e", f"inject=openat:delay_enter=3000000:when={when}", *h.check_command("--wait", "30", logs)],
                     stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                     env={"PATH": os.environ["PATH"], "ASAN_OPTIONS": "detect_leaks=0"})  # LeakSanitizer: not under strace
                 self.addCleanup(lambda: process.poll() is None and process.kill())
                 time.sleep(1.0)
                 if held == "syslog.1":
-                    os.rename(log, log + ".1")
-                with open(log, "ab") as f:
-                    f.write(run_lines(millisecond=500, severities=range(4, 7)))
-                if held == "other.log":
-                    with open(os.path.join(logs, held), "wb") as f:
-                        f.write(b"an ordinary line\n")
+                    os.rename(path("syslog"), path("syslog.1"))
+                else:
+                    append(held, b"an ordinary line\n")
+                append("syslog", run_lines(millisecond=500, severities=range(4, 7)))
                 time.sleep(1.5)  # within the held opening
-                if held == "syslog.1":
-                    with open(log + ".1", "rb") as plain, gzip.open(log + ".1.gz", "wb") as packed:
+                last = run_lines(millisecond=500, severities=[7])
+                if move == "compressed":
+                    with open(path(held), "rb") as plain, gzip.open(path(held) + ".gz", "wb") as packed:
                         packed.write(plain.read())
-                os.unlink(os.path.join(logs, held))
-                with open(log, "ab") as f:
-                    f.write(run_lines(millisecond=500, severities=[7]))
+                    os.unlink(path(held))
+                elif move == "rotated again":
+                    os.rename(path("syslog.1"), path("syslog.2"))
+                    os.rename(path("syslog"), path("syslog.1"))
+                elif move == "removed":
+                    os.unlink(path(held))
+                else:
+                    append(held + ".new", b"an ordinary line\n" + last)
+                    os.rename(path(held + ".new"), path(held))
+                    last = b""
+                append("syslog", last)
                 stdout, stderr = map(h.lines_of, process.communicate(timeout=60))
-                where = {s: f"{log}.1.gz:{s + 2}" if held == "syslog.1" else f"{log}:{s + 2}" for s in range(4)}
-                where.update({s: f"{log}:{s - 3}" if held == "syslog.1" else f"{log}:{s + 2}" for s in range(4, 8)})
                 self.assertEqual((process.returncode, stderr.decode()), (0, ""), stdout)
-                self.assertEqual(stdout.decode(), report("pc-alpha", "2026-12-13 04:05:06.500", 8, where))
+                self.assertEqual(stdout.decode(), report("pc-alpha", "2026-12-13 04:05:06.500", 8,
+                                                         {s: path(place) for s, place in where.items()}))
 
 
 class WaitTest(unittest.TestCase):

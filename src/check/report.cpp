@@ -32,12 +32,15 @@ std::string Place(const Filing& filing, int severity, const std::vector<std::str
   return place;
 }
 
-}  // namespace
-
-std::string RunReport(const Run& run, const std::vector<std::string>& file_names) {
+// "pc-alpha at 2026-12-13 04:05:06.500: 8 of 8 arrived", without its line end.
+std::string Heading(const Run& run) {
   const std::string sender = run.sender.empty() ? "(a machine without a name)" : Printable(run.sender);
-  std::string report =
-      sender + " at " + run.Began().Text() + ": " + std::to_string(run.Arrived()) + " of 8 arrived\n";
+  return sender + " at " + run.Began().Text() + ": " + std::to_string(run.Arrived()) + " of 8 arrived";
+}
+
+// A row a severity, and the lines of older runs left out.
+std::string Rows(const Run& run, const std::vector<std::string>& file_names) {
+  std::string report;
   for (int severity = 0; severity < 8; ++severity) {
     const Message* message = run.by_severity[static_cast<std::size_t>(severity)];
     std::string row =
@@ -63,14 +66,21 @@ std::string RunReport(const Run& run, const std::vector<std::string>& file_names
   return report;
 }
 
+}  // namespace
+
+std::string RunReport(const Run& run, const std::vector<std::string>& file_names) {
+  return Heading(run) + "\n" + Rows(run, file_names);
+}
+
 std::string MachineReport(const Machine& machine, const std::vector<std::string>& file_names) {
-  const std::string name = machine.name.empty() ? "(a machine without a name)" : Printable(machine.name);
-  if (machine.run == nullptr) return name + ": silent, no run of it was found\n";
-  std::string report = RunReport(*machine.run, file_names);
-  const std::size_t first_end = report.find('\n');
-  if (machine.status == MachineStatus::kUnexpected) report.insert(first_end, ", not expected");
-  if (machine.run->Complete()) report.erase(report.find('\n') + 1);
-  return report;
+  if (machine.run == nullptr) {
+    const std::string name = machine.name.empty() ? "(a machine without a name)" : Printable(machine.name);
+    return name + ": silent, no run of it was found\n";
+  }
+  // A complete machine takes its heading alone, so its rows are not made.
+  const std::string heading =
+      Heading(*machine.run) + (machine.status == MachineStatus::kUnexpected ? ", not expected\n" : "\n");
+  return machine.run->Complete() ? heading : heading + Rows(*machine.run, file_names);
 }
 
 std::string AheadReport(const AheadOfClock& ahead) {

@@ -29,7 +29,9 @@ void MessageLog::Add(const Sighting& sighting, std::size_t file, std::uint64_t l
     ahead.sender = sighting.sender;
     return;
   }
-  auto place = senders_.find(sighting.sender);
+  auto place = last_sender_ != senders_.end() && last_sender_->first == sighting.sender
+                   ? last_sender_
+                   : senders_.find(sighting.sender);
   if (place == senders_.end()) {
     if (senders_.size() >= kMostMachines) {
       ++machines_beyond_limit_;
@@ -37,6 +39,7 @@ void MessageLog::Add(const Sighting& sighting, std::size_t file, std::uint64_t l
     }
     place = senders_.try_emplace(sighting.sender).first;
   }
+  last_sender_ = place;
   Sender& sender = place->second;
   const std::pair<std::int64_t, int> key{at, sighting.severity};
   auto found = sender.messages.find(key);

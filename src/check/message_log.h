@@ -63,6 +63,9 @@ class MessageLog {
   // newest one, so that memory does not grow with the input. now is the
   // check's own local time in SentAt's milliseconds.
   MessageLog(bool keep_every_run, std::int64_t now) : keep_every_run_(keep_every_run), now_(now) {}
+  // It points into itself.
+  MessageLog(const MessageLog&) = delete;
+  MessageLog& operator=(const MessageLog&) = delete;
 
   // A message found at line of file.
   void Add(const Sighting& sighting, std::size_t file, std::uint64_t line, bool while_waiting);
@@ -109,6 +112,9 @@ class MessageLog {
   bool keep_every_run_;
   std::int64_t now_;
   std::map<std::string, Sender> senders_;
+  // The sender of the last message added: a machine's messages mostly
+  // come one after another. Senders are never removed.
+  std::map<std::string, Sender>::iterator last_sender_ = senders_.end();
   std::map<std::string, AheadOfClock> ahead_;
   std::uint64_t machines_beyond_limit_ = 0;
 };

@@ -752,7 +752,7 @@ int Checker::Check(std::FILE* out) {
     for (std::size_t i = 0; i < runs.size() && written; ++i)
       write((i == 0 ? "" : "\n") + RunReport(runs[i], file_names_));
     if (runs.empty()) {
-      const std::string one = !machines.empty() ? machines[0].name : options_.from;
+      const std::string one = !machines.empty() ? std::string(machines[0].name) : options_.from;
       const std::string from = one.empty() ? "" : " from " + Printable(one);
       write(waiting_ ? "No message of syslogtest" + from + " was filed in the " +
                            std::to_string(*options_.wait_seconds) + " seconds waited, in " + Searched() + "\n"

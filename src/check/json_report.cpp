@@ -8,7 +8,7 @@ namespace check {
 
 std::string MachineJson(const Machine& machine, const std::vector<std::string>& file_names) {
   using Json = nlohmann::ordered_json;
-  Json record = {{"name", machine.name}, {"status", StatusName(machine.status)}};
+  Json record = {{"name", std::string(machine.name)}, {"status", StatusName(machine.status)}};
   record["began"] = machine.run != nullptr ? Json(machine.run->Began().Text()) : Json(nullptr);
   Json severities = Json::array();
   for (int severity = 0; severity < 8; ++severity) {
@@ -16,7 +16,7 @@ std::string MachineJson(const Machine& machine, const std::vector<std::string>& 
         machine.run != nullptr ? machine.run->by_severity[static_cast<std::size_t>(severity)] : nullptr;
     Json filings = Json::array();
     if (message != nullptr) {
-      for (const Filing& filing : message->filings) {
+      for (const Filing& filing : message->Filings()) {
         Json lines = Json::array();
         for (std::size_t i = 0; i < filing.LinesKept(); ++i) lines.push_back(filing.first_lines[i]);
         const Classification& shown = filing.classification;

@@ -77,9 +77,18 @@ std::optional<SentAt> ReadStamp(Backwards& text) {
 
 }  // namespace
 
+constexpr double kMillisecondsADay = 24.0 * 60 * 60 * 1000;
+
 std::int64_t SentAt::Milliseconds() const {
-  constexpr double kMillisecondsADay = 24.0 * 60 * 60 * 1000;
   return std::llround(runtime::EncodeDateTime(*this) * kMillisecondsADay);
+}
+
+SentAt SentAt::FromMilliseconds(std::int64_t milliseconds) {
+  SentAt sent_at;
+  // Decoding rounds to the millisecond, so this gives back what made it.
+  static_cast<runtime::DateTimeParts&>(sent_at) =
+      runtime::DecodeDateTime(static_cast<double>(milliseconds) / kMillisecondsADay);
+  return sent_at;
 }
 
 std::string SentAt::Text() const {

@@ -26,6 +26,7 @@ struct SentAt : runtime::DateTimeParts {
   // Milliseconds since the date-time values' day 0, 1899-12-30, to order
   // stamps and measure gaps.
   std::int64_t Milliseconds() const;
+  static SentAt FromMilliseconds(std::int64_t milliseconds);
   // "2026-12-13 04:07:07.000"
   std::string Text() const;
 };

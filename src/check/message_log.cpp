@@ -1,6 +1,7 @@
 #include "check/message_log.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace check {
 
@@ -9,12 +10,88 @@ int Run::Arrived() const {
                                         [](const Message* message) { return message != nullptr; }));
 }
 
-const SentAt& Run::Began() const {
+SentAt Run::Began() const {
   for (const Message* message : by_severity) {
-    if (message != nullptr) return message->sent_at;
+    if (message != nullptr) return message->Stamp();
   }
-  static const SentAt kNever;
-  return kNever;
+  return {};
+}
+
+namespace {
+
+bool FiledInFull(const Classification& classification) {
+  return classification.facility >= 0 || classification.severity >= 0 || !classification.shown.empty();
+}
+
+void FileIn(std::vector<Filing>& filings, std::size_t file, std::uint64_t line,
+            const Classification& classification) {
+  auto filing =
+      std::find_if(filings.begin(), filings.end(), [file](const Filing& f) { return f.file == file; });
+  if (filing == filings.end()) {
+    filings.push_back({file, 0, {}, 0, classification});
+    filing = filings.end() - 1;
+  } else if (filing->last_line == line) {
+    // The same line again: a long line's pieces overlap, and a collector
+    // may file the message twice in one line, once with the raw PRI.
+    if (filing->times == 1 && !filing->classification.Shown()) filing->classification = classification;
+    return;
+  }
+  if (filing->times < Filing::kLinesKept) filing->first_lines[static_cast<std::size_t>(filing->times)] = line;
+  ++filing->times;
+  filing->last_line = line;
+}
+
+}  // namespace
+
+std::vector<Filing> Message::Filings() const {
+  if (all_) return *all_;
+  if (!filed_once_) return {};
+  return {{file_, 1, {line_}, line_, {}}};
+}
+
+std::uint64_t Message::Lines() const {
+  if (!all_) return filed_once_ ? 1 : 0;
+  std::uint64_t lines = 0;
+  for (const Filing& filing : *all_) lines += filing.times;
+  return lines;
+}
+
+void Message::KeepInFull() {
+  all_ = std::make_unique<std::vector<Filing>>(Filings());
+  filed_once_ = false;
+}
+
+void Message::File(std::size_t file, std::uint64_t line, const Classification& classification) {
+  if (!all_) {
+    const bool plain = !FiledInFull(classification);
+    if (!filed_once_ && plain && file <= UINT16_MAX && line <= UINT32_MAX) {
+      file_ = static_cast<std::uint16_t>(file);
+      line_ = static_cast<std::uint32_t>(line);
+      filed_once_ = true;
+      return;
+    }
+    if (filed_once_ && plain && file == file_ && line == line_) return;  // the same line again
+    KeepInFull();
+  }
+  FileIn(*all_, file, line, classification);
+}
+
+void Message::MergeFile(std::size_t from, std::size_t into) {
+  if (!all_) {
+    if (!filed_once_ || file_ != from) return;
+    KeepInFull();  // into may not fit; and a merge is rare
+  }
+  std::vector<Filing>& filings = *all_;
+  const auto of = [&filings](std::size_t file) {
+    return std::find_if(filings.begin(), filings.end(), [file](const Filing& f) { return f.file == file; });
+  };
+  const auto merged = of(from);
+  if (merged == filings.end()) return;
+  if (of(into) != filings.end()) {
+    filings.erase(merged);
+  } else {
+    merged->file = into;
+  }
 }
 
 void MessageLog::Add(const Sighting& sighting, std::size_t file, std::uint64_t line, bool while_waiting) {
@@ -38,56 +115,40 @@ void MessageLog::Add(const Sighting& sighting, std::size_t file, std::uint64_t l
       return;
     }
     place = senders_.try_emplace(sighting.sender).first;
+    Sender& sender = place->second;
+    sender.messages.reserve(kKeptOfAKind);  // a run, and the message before it
+    if (keep_every_run_) sender.index = std::make_unique<std::unordered_map<std::uint64_t, std::size_t>>();
   }
   last_sender_ = place;
   Sender& sender = place->second;
-  const std::pair<std::int64_t, int> key{at, sighting.severity};
-  auto found = sender.messages.find(key);
-  if (found == sender.messages.end()) {
+  const std::uint64_t key = KeyOf(at, sighting.severity);
+  Message* message = Find(sender, key);
+  if (message == nullptr) {
     if (!keep_every_run_ && !MakeRoom(sender, key, while_waiting)) {
       ++sender.left_out;  // older than every message kept of its kind
       return;
     }
-    found = sender.messages.try_emplace(key).first;
-    Message& message = found->second;
-    message.sent_at = sighting.sent_at;
-    message.severity = sighting.severity;
-    message.filed_while_waiting = while_waiting;
+    if (sender.index) sender.index->emplace(key, sender.messages.size());
+    message = &sender.messages.emplace_back(at, sighting.severity, while_waiting);
   }
-  Message& message = found->second;
-  auto filing = std::find_if(message.filings.begin(), message.filings.end(),
-                             [file](const Filing& f) { return f.file == file; });
-  if (filing == message.filings.end()) {
-    message.filings.push_back({file, 0, {}, 0, sighting.classification});
-    filing = message.filings.end() - 1;
-  } else if (filing->last_line == line) {
-    // The same line again: a long line's pieces overlap, and a collector
-    // may file the message twice in one line, once with the raw PRI.
-    if (filing->times == 1 && !filing->classification.Shown())
-      filing->classification = sighting.classification;
-    return;
+  message->File(file, line, sighting.classification);
+}
+
+Message* MessageLog::Find(Sender& sender, std::uint64_t key) {
+  if (sender.index) {
+    const auto found = sender.index->find(key);
+    return found == sender.index->end() ? nullptr : &sender.messages[found->second];
   }
-  if (filing->times < Filing::kLinesKept) filing->first_lines[static_cast<std::size_t>(filing->times)] = line;
-  ++filing->times;
-  filing->last_line = line;
+  // Mostly the last one, as a run's lines come together.
+  for (auto message = sender.messages.rbegin(); message != sender.messages.rend(); ++message) {
+    if (KeyOf(*message) == key) return &*message;
+  }
+  return nullptr;
 }
 
 void MessageLog::MergeFile(std::size_t from, std::size_t into) {
   for (auto& [name, sender] : senders_) {
-    for (auto& [key, message] : sender.messages) {
-      std::vector<Filing>& filings = message.filings;
-      const auto of = [&filings](std::size_t file) {
-        return std::find_if(filings.begin(), filings.end(),
-                            [file](const Filing& f) { return f.file == file; });
-      };
-      const auto merged = of(from);
-      if (merged == filings.end()) continue;
-      if (of(into) != filings.end()) {
-        filings.erase(merged);
-      } else {
-        merged->file = into;
-      }
-    }
+    for (Message& message : sender.messages) message.MergeFile(from, into);
   }
 }
 
@@ -95,16 +156,17 @@ void MessageLog::MergeFile(std::size_t from, std::size_t into) {
 // time, and the one before them tells where it begins: so the newest
 // kKeptOfAKind of the messages read before the wait, and of those filed
 // while waiting, are all it needs, whatever the input.
-bool MessageLog::MakeRoom(Sender& sender, const std::pair<std::int64_t, int>& key, bool while_waiting) {
+bool MessageLog::MakeRoom(Sender& sender, std::uint64_t key, bool while_waiting) {
   auto oldest = sender.messages.end();
   std::size_t of_its_kind = 0;
   for (auto it = sender.messages.begin(); it != sender.messages.end(); ++it) {
-    if (it->second.filed_while_waiting != while_waiting) continue;
-    if (of_its_kind++ == 0) oldest = it;
+    if (it->FiledWhileWaiting() != while_waiting) continue;
+    ++of_its_kind;
+    if (oldest == sender.messages.end() || KeyOf(*it) < KeyOf(*oldest)) oldest = it;
   }
   if (of_its_kind < kKeptOfAKind) return true;
-  if (key < oldest->first) return false;
-  for (const Filing& filing : oldest->second.filings) sender.left_out += filing.times;
+  if (key < KeyOf(*oldest)) return false;
+  sender.left_out += oldest->Lines();
   sender.messages.erase(oldest);
   return true;
 }
@@ -112,29 +174,33 @@ bool MessageLog::MakeRoom(Sender& sender, const std::pair<std::int64_t, int>& ke
 std::vector<Run> MessageLog::Runs(bool every_run, bool only_filed_while_waiting) const {
   std::vector<Run> runs;
   runs.reserve(senders_.size());
+  std::vector<const Message*> in_time;
   for (const auto& [name, sender] : senders_) {
+    in_time.clear();
+    for (const Message& message : sender.messages) in_time.push_back(&message);
+    std::sort(in_time.begin(), in_time.end(),
+              [](const Message* a, const Message* b) { return KeyOf(*a) < KeyOf(*b); });
     std::vector<Run> of_sender;
     bool filed_while_waiting = false;
     const Message* previous = nullptr;
-    for (const auto& [key, message] : sender.messages) {
-      const bool begins = previous == nullptr || message.severity <= previous->severity ||
-                          key.first - previous->sent_at.Milliseconds() > kLongestGap;
+    for (const Message* message : in_time) {
+      const bool begins = previous == nullptr || message->Severity() <= previous->Severity() ||
+                          message->At() - previous->At() > kLongestGap;
       if (begins) {
         if (!of_sender.empty() && only_filed_while_waiting && !filed_while_waiting) of_sender.pop_back();
         of_sender.push_back({name, {}});
         filed_while_waiting = false;
       }
-      of_sender.back().by_severity[static_cast<std::size_t>(message.severity)] = &message;
-      filed_while_waiting = filed_while_waiting || message.filed_while_waiting;
-      previous = &message;
+      of_sender.back().by_severity[static_cast<std::size_t>(message->Severity())] = message;
+      filed_while_waiting = filed_while_waiting || message->FiledWhileWaiting();
+      previous = message;
     }
     if (!of_sender.empty() && only_filed_while_waiting && !filed_while_waiting) of_sender.pop_back();
     if (!every_run && !of_sender.empty()) {
       std::uint64_t older = sender.left_out;
       for (auto run = of_sender.begin(); run + 1 < of_sender.end(); ++run) {
         for (const Message* message : run->by_severity) {
-          if (message == nullptr) continue;
-          for (const Filing& filing : message->filings) older += filing.times;
+          if (message != nullptr) older += message->Lines();
         }
       }
       of_sender.erase(of_sender.begin(), of_sender.end() - 1);

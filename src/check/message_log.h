@@ -6,7 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,15 +32,48 @@ struct Filing {
   std::size_t LinesKept() const { return times < kLinesKept ? static_cast<std::size_t>(times) : kLinesKept; }
 };
 
-struct Message {
-  SentAt sent_at;
-  int severity = 0;
-  bool filed_while_waiting = false;  // first found after the first reading
-  std::vector<Filing> filings;       // in the order found
+// A message found, and where files hold it. Most are filed once, on one
+// line, without a classification shown: those take 24 bytes, as a fleet's
+// log holds hundreds of thousands; the others keep their filings in full.
+class Message {
+ public:
+  Message(std::int64_t at, int severity, bool filed_while_waiting)
+      : at_(at),
+        severity_(static_cast<std::int8_t>(severity)),
+        filed_while_waiting_(filed_while_waiting),
+        filed_once_(false) {}
+
+  // SentAt's milliseconds.
+  std::int64_t At() const { return at_; }
+  SentAt Stamp() const { return SentAt::FromMilliseconds(at_); }
+  int Severity() const { return severity_; }
+  // Whether it was first found after the first reading.
+  bool FiledWhileWaiting() const { return filed_while_waiting_; }
+  // In the order found.
+  std::vector<Filing> Filings() const;
+  // How many lines hold it, in every file.
+  std::uint64_t Lines() const;
+
+  // Found at line of file, shown there with classification.
+  void File(std::size_t file, std::uint64_t line, const Classification& classification);
+  // What file from holds is in file into.
+  void MergeFile(std::size_t from, std::size_t into);
+
+ private:
+  void KeepInFull();
+
+  std::int64_t at_;
+  // Its one filing, while there is only one and it fits.
+  std::uint32_t line_ = 0;
+  std::uint16_t file_ = 0;
+  std::int8_t severity_;
+  bool filed_while_waiting_ : 1;
+  bool filed_once_ : 1;                       // line_ and file_ hold its one filing
+  std::unique_ptr<std::vector<Filing>> all_;  // or its filings, in full
 };
 
 struct Run {
-  std::string sender;
+  std::string_view sender;                      // the log's own name for it
   std::array<const Message*, 8> by_severity{};  // null where it did not arrive
   // Lines of the sender's older runs that are not reported with it.
   std::uint64_t older_left_out = 0;
@@ -45,7 +81,7 @@ struct Run {
   int Arrived() const;
   bool Complete() const { return Arrived() == 8; }
   // The stamp of its first message.
-  const SentAt& Began() const;
+  SentAt Began() const;
 };
 
 // A sender's messages stamped further ahead of the check's own clock than
@@ -99,15 +135,25 @@ class MessageLog {
 
  private:
   struct Sender {
-    // By time, then severity. Those read before the wait are kept apart
-    // from those filed while waiting, so the first never crowd out the
-    // second.
-    std::map<std::pair<std::int64_t, int>, Message> messages;
+    // In the order found. Those read before the wait are kept apart from
+    // those filed while waiting, so the first never crowd out the second.
+    std::vector<Message> messages;
+    // Where each is, by its key, with every run kept; otherwise they are
+    // few and looked through.
+    std::unique_ptr<std::unordered_map<std::uint64_t, std::size_t>> index;
     std::uint64_t left_out = 0;  // lines of older runs not kept
   };
 
+  // Time, then severity, in one number.
+  static std::uint64_t KeyOf(std::int64_t at, int severity) {
+    return static_cast<std::uint64_t>(at) * 8 + static_cast<std::uint64_t>(severity);
+  }
+  static std::uint64_t KeyOf(const Message& message) { return KeyOf(message.At(), message.Severity()); }
+
+  // The sender's message at key, or null.
+  static Message* Find(Sender& sender, std::uint64_t key);
   // Whether a new message at key of its kind is kept, making room for it.
-  static bool MakeRoom(Sender& sender, const std::pair<std::int64_t, int>& key, bool while_waiting);
+  static bool MakeRoom(Sender& sender, std::uint64_t key, bool while_waiting);
 
   bool keep_every_run_;
   std::int64_t now_;

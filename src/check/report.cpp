@@ -49,13 +49,14 @@ std::string Rows(const Run& run, const std::vector<std::string>& file_names) {
       report += row + "missing\n";
       continue;
     }
+    const std::vector<Filing> filings = message->Filings();
     std::uint64_t most_in_one_file = 0;
-    for (const Filing& filing : message->filings) most_in_one_file = std::max(most_in_one_file, filing.times);
+    for (const Filing& filing : filings) most_in_one_file = std::max(most_in_one_file, filing.times);
     const std::string state =
         most_in_one_file > 1 ? "arrived " + std::to_string(most_in_one_file) + " times" : "arrived";
     row += Padded(state, 16) + " ";
-    for (std::size_t i = 0; i < message->filings.size(); ++i) {
-      row += (i == 0 ? "" : "; ") + Place(message->filings[i], severity, file_names);
+    for (std::size_t i = 0; i < filings.size(); ++i) {
+      row += (i == 0 ? "" : "; ") + Place(filings[i], severity, file_names);
     }
     report += row + "\n";
   }

@@ -196,6 +196,20 @@ TEST(SentAt, CountsMillisecondsAcrossMonthsYearsAndLeapDays) {
   EXPECT_EQ(at(2025, 1, 1) - at(2024, 1, 1), 366 * kDay);
 }
 
+// A message keeps only its milliseconds: its stamp must come back whole.
+TEST(SentAt, ComesBackWholeFromItsMilliseconds) {
+  std::vector<runtime::DateTimeParts> stamps = {
+      {2000, 1, 1, 0, 0, 0, 0}, {2000, 2, 29, 12, 0, 0, 1}, {2099, 12, 31, 23, 59, 59, 999}};
+  for (int year = 2001; year < 2099; year += 7)
+    stamps.push_back(
+        {year, 1 + year % 12, 1 + year % 28, year % 24, 59 - year % 60, year % 60, year * 7 % 1000});
+  for (const runtime::DateTimeParts& parts : stamps) {
+    check::SentAt stamp;
+    static_cast<runtime::DateTimeParts&>(stamp) = parts;
+    EXPECT_EQ(check::SentAt::FromMilliseconds(stamp.Milliseconds()).Text(), stamp.Text());
+  }
+}
+
 // Every line that holds a message's end, with its number, whatever the
 // blocks the bytes come in.
 std::vector<std::pair<std::uint64_t, std::string>> Scanned(const std::string& input, std::size_t block,
@@ -292,7 +306,7 @@ const std::int64_t kNow = [] {
 std::string Summary(const std::vector<check::Run>& runs) {
   std::string text;
   for (const check::Run& run : runs) {
-    text += run.sender + "@" + run.Began().Text().substr(17) + ":";  // the seconds
+    text += std::string(run.sender) + "@" + run.Began().Text().substr(17) + ":";  // the seconds
     for (int s = 0; s < 8; ++s)
       text += run.by_severity[static_cast<std::size_t>(s)] ? std::to_string(s) : "-";
     text += " ";
@@ -326,7 +340,7 @@ TEST(MessageLog, KeepsOnlyWhatTheNewestRunMayHoldUnlessAskedForEveryRun) {
   // begins, are all that is kept.
   const std::vector<check::Run> runs = log.Runs(true, false);
   EXPECT_EQ(Summary(runs), "a@00.000:-------7 a@00.000:01234567 ");
-  EXPECT_EQ(runs[1].by_severity[3]->filings.size(), 1U);
+  EXPECT_EQ(runs[1].by_severity[3]->Filings().size(), 1U);
   EXPECT_EQ(log.Runs(false, false)[0].older_left_out,
             9U);  // the old run's eight lines, and the one met later
 }
@@ -337,13 +351,61 @@ TEST(MessageLog, CountsAMessageFiledTwiceInAFileAndOnceInEachOther) {
   log.Add(Sent("a", 0, 0, 0, 3), 0, 10, false);  // the same line, handed on twice
   log.Add(Sent("a", 0, 0, 0, 3), 0, 12, false);
   log.Add(Sent("a", 0, 0, 0, 3), 1, 4, false);
-  const check::Message& message = *log.Runs(false, false)[0].by_severity[3];
-  ASSERT_EQ(message.filings.size(), 2U);
-  EXPECT_EQ(message.filings[0].times, 2U);
-  EXPECT_EQ(message.filings[0].LinesKept(), 2U);
-  EXPECT_EQ(message.filings[0].first_lines[0], 10U);
-  EXPECT_EQ(message.filings[0].first_lines[1], 12U);
-  EXPECT_EQ(message.filings[1].times, 1U);
+  const std::vector<check::Filing> filings = log.Runs(false, false)[0].by_severity[3]->Filings();
+  ASSERT_EQ(filings.size(), 2U);
+  EXPECT_EQ(filings[0].times, 2U);
+  EXPECT_EQ(filings[0].LinesKept(), 2U);
+  EXPECT_EQ(filings[0].first_lines[0], 10U);
+  EXPECT_EQ(filings[0].first_lines[1], 12U);
+  EXPECT_EQ(filings[1].times, 1U);
+}
+
+// Most messages are kept in a compact form until a second line, another
+// file, a classification or a number too large for it comes: each such
+// message must read as if it were kept in full from the first.
+TEST(MessageLog, KeepsEachFilingWhateverFormTheMessageIsKeptIn) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::size_t, std::uint64_t>> found;  // file, line
+    const char* classification;                                // of the last sighting, or null
+    std::vector<std::pair<std::size_t, std::size_t>> merges;   // from, into
+    const char* filings;
+  };
+  const std::vector<Case> cases = {
+      {"once", {{0, 10}}, nullptr, {}, "0:10x1 -"},
+      {"the same line again", {{0, 10}, {0, 10}}, nullptr, {}, "0:10x1 -"},
+      {"the same line again, with the classification", {{0, 10}, {0, 10}}, "kern.err", {}, "0:10x1 kern.err"},
+      {"classified from the first", {{0, 10}}, "kern.err", {}, "0:10x1 kern.err"},
+      {"two lines", {{0, 10}, {0, 12}}, nullptr, {}, "0:10,12x2 -"},
+      {"two files", {{0, 10}, {1, 4}}, nullptr, {}, "0:10x1 -; 1:4x1 -"},
+      {"a line past 32 bits", {{0, 5'000'000'000}}, nullptr, {}, "0:5000000000x1 -"},
+      {"a file past 16 bits", {{70'000, 3}}, nullptr, {}, "70000:3x1 -"},
+      {"renamed", {{1, 10}}, nullptr, {{1, 0}}, "0:10x1 -"},
+      {"renamed past 16 bits", {{1, 10}}, nullptr, {{1, 70'000}}, "70000:10x1 -"},
+      {"merged into a file that holds it", {{0, 10}, {1, 10}}, nullptr, {{1, 0}}, "0:10x1 -"},
+      {"another file renamed", {{0, 10}}, nullptr, {{1, 2}}, "0:10x1 -"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    check::MessageLog log(false, kNow);
+    for (std::size_t i = 0; i < c.found.size(); ++i) {
+      check::Sighting sighting = Sent("a", 0, 0, 0, 3);
+      if (c.classification != nullptr && i + 1 == c.found.size())
+        sighting.classification = {0, 3, c.classification};
+      log.Add(sighting, c.found[i].first, c.found[i].second, false);
+    }
+    for (const auto& [from, into] : c.merges) log.MergeFile(from, into);
+    std::string filings;
+    for (const check::Filing& filing : log.Runs(false, false)[0].by_severity[3]->Filings()) {
+      filings += filings.empty() ? "" : "; ";
+      filings += std::to_string(filing.file) + ":";
+      for (std::size_t i = 0; i < filing.LinesKept(); ++i)
+        filings += (i == 0 ? "" : ",") + std::to_string(filing.first_lines[i]);
+      filings += "x" + std::to_string(filing.times) + " " +
+                 (filing.classification.Shown() ? filing.classification.shown : "-");
+    }
+    EXPECT_EQ(filings, c.filings);
+  }
 }
 
 TEST(MessageLog, WhileWaitingCountsOnlyRunsWithAMessageFiledMeanwhile) {

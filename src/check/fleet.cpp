@@ -1,9 +1,9 @@
 #include "check/fleet.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
+#include "check/name_table.h"
 #include "files/files.h"
 #include "runtime/ascii.h"
 
@@ -49,28 +49,28 @@ std::vector<std::string> ReadExpectList(const std::string& path) {
 }
 
 std::vector<Machine> FleetOf(const std::vector<Run>& runs, const std::vector<std::string>* expected) {
-  std::unordered_set<std::string> listed;
+  NameTable listed(expected != nullptr ? expected->size() : 0);
   if (expected != nullptr) {
-    for (const std::string& name : *expected) listed.insert(Folded(name));
+    for (const std::string& name : *expected) listed.Add(name);
   }
+  std::vector<bool> found(listed.Size());
   std::vector<Machine> machines;
-  std::unordered_set<std::string> found;
+  machines.reserve(runs.size());
   for (const Run& run : runs) {
-    Machine machine;
-    machine.name = run.sender;
-    machine.run = &run;
-    const std::string folded = Folded(run.sender);
-    found.insert(folded);
-    if (expected != nullptr && listed.count(folded) == 0) {
-      machine.status = MachineStatus::kUnexpected;
-    } else {
-      machine.status = run.Complete() ? MachineStatus::kComplete : MachineStatus::kIncomplete;
+    Machine machine{run.sender, run.Complete() ? MachineStatus::kComplete : MachineStatus::kIncomplete, &run};
+    if (expected != nullptr) {
+      const std::optional<std::size_t> listing = listed.Find(run.sender);
+      if (listing) {
+        found[*listing] = true;
+      } else {
+        machine.status = MachineStatus::kUnexpected;
+      }
     }
-    machines.push_back(std::move(machine));
+    machines.push_back(machine);
   }
   if (expected != nullptr) {
     for (const std::string& name : *expected) {
-      if (found.count(Folded(name)) == 0) machines.push_back({name, MachineStatus::kSilent, nullptr});
+      if (!found[*listed.Find(name)]) machines.push_back({name, MachineStatus::kSilent, nullptr});
     }
   }
   return machines;
@@ -87,19 +87,23 @@ bool AllComplete(const std::vector<Machine>& machines) {
 }
 
 std::size_t MachineCount(const std::vector<Machine>& machines) {
-  std::unordered_set<std::string> names;
-  for (const Machine& machine : machines) names.insert(Folded(machine.name));
-  return names.size();
+  NameTable names(machines.size());
+  for (const Machine& machine : machines) names.Add(machine.name);
+  return names.Size();
 }
 
 std::string FleetSummary(const std::vector<Machine>& machines) {
   // A machine once, as its newest run has it (runs come in the order of
   // time): --all reports each run.
-  std::unordered_map<std::string, MachineStatus> newest;
-  for (const Machine& machine : machines) newest[Folded(machine.name)] = machine.status;
+  NameTable names(machines.size());
+  std::vector<MachineStatus> newest;
+  for (const Machine& machine : machines) {
+    const std::size_t number = names.Add(machine.name);
+    if (number == newest.size()) newest.push_back(machine.status);
+    newest[number] = machine.status;
+  }
   const auto count = [&newest](MachineStatus status) {
-    return static_cast<std::size_t>(std::count_if(
-        newest.begin(), newest.end(), [status](const auto& machine) { return machine.second == status; }));
+    return static_cast<std::size_t>(std::count(newest.begin(), newest.end(), status));
   };
   const std::size_t unexpected = count(MachineStatus::kUnexpected);
   return std::to_string(newest.size()) + " machines: " + std::to_string(count(MachineStatus::kComplete)) +

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check/message_log.h"
@@ -19,7 +20,7 @@ std::vector<std::string> ReadExpectList(const std::string& path);
 enum class MachineStatus { kComplete, kIncomplete, kSilent, kUnexpected };
 
 struct Machine {
-  std::string name;
+  std::string_view name;  // the run's, or the expect list's
   MachineStatus status = MachineStatus::kSilent;
   const Run* run = nullptr;  // none where it is silent
 };

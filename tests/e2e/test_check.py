@@ -331,8 +331,9 @@ class CheckTest(unittest.TestCase):
         stamps within nine minutes. The check tells 100,000 machines apart
         and says that the rest were not kept (status 2), and keeps of each
         machine its newest run and the message before it: its peak memory
-        stays under 64 MiB. The most it keeps, 100,000 machines' runs with
-        the message before each, stays under 300 MiB."""
+        stays under 64 MiB. So does the most it keeps, 100,000 machines'
+        runs with the message before each, also with an expect list naming
+        them all."""
         if h.WINE or h.EMULATOR or h.sanitized():
             self.skipTest("an emulator's, Wine's or a sanitizer's own memory is not the check's")
         names = self.path("names")
@@ -345,25 +346,29 @@ class CheckTest(unittest.TestCase):
                 f.write(b"SYSLOG test message flood at 13/12/26 04:%02d:%02d.%03d severity=%d, Facility=0\n"
                         % (i // 60_000, i // 1000 % 60, i % 1000, i % 8))
         runs = self.path("runs")
+        expected = self.path("expected")
+        with open(expected, "wb") as f:
+            f.write(b"".join(b"M%06d\n" % i for i in range(100_000)))
         with open(runs, "wb") as f:
             for i in range(100_000):
                 f.write(b"SYSLOG test message m%06d at 13/12/26 04:04:59.999 severity=7, Facility=0\n" % i)
                 for severity in range(8):
                     f.write(b"SYSLOG test message m%06d at 13/12/26 04:05:06.%03d severity=%d, Facility=0\n"
                             % (i, severity, severity))
-        for path, status, stderr, most_mib in [
-            (names, 2, "syslogtest-check: messages came from more than 100000 machines: the 200000 lines of "
-                       "those met after the first 100000 were not kept, and are not reported\n", 64),
-            (stamps, 0, "", 64),
-            (runs, 0, "", 300)]:
-            with self.subTest(flood=os.path.basename(path)):
+        for args, status, stderr in [
+            ([names], 2, "syslogtest-check: messages came from more than 100000 machines: the 200000 lines of "
+                         "those met after the first 100000 were not kept, and are not reported\n"),
+            ([stamps], 0, ""),
+            ([runs], 0, ""),
+            (["--expect", expected, runs], 0, "")]:
+            with self.subTest(flood=" ".join(os.path.basename(arg) for arg in args)):
                 started = time.monotonic()
-                result = subprocess.run(["/usr/bin/time", "-f", "%M", *h.check_command(path)], capture_output=True,
+                result = subprocess.run(["/usr/bin/time", "-f", "%M", *h.check_command(*args)], capture_output=True,
                                         timeout=120, env={"PATH": os.environ["PATH"]})
                 self.assertEqual(result.returncode, status, result.stderr[-300:])
                 *told, peak = result.stderr.decode().splitlines()
                 self.assertEqual("".join(line + "\n" for line in told if "exited with" not in line), stderr)
-                self.assertLess(int(peak), most_mib * 1024, f"peak RSS {peak} KiB")
+                self.assertLess(int(peak), 64 * 1024, f"peak RSS {peak} KiB")
                 self.assertLess(time.monotonic() - started, 60)
 
     def test_pins_what_users_rely_on(self):

@@ -7,6 +7,7 @@
 #include "check/line_scanner.h"
 #include "check/message.h"
 #include "check/message_log.h"
+#include "check/name_table.h"
 #include "check/printable.h"
 #include "check/report.h"
 
@@ -454,6 +455,24 @@ TEST(MessageLog, KeepsARunFiledWhileWaitingWhateverWasReadBefore) {
   log.Add(Sent("a", 50, 0, 0, 0), 0, 1, false);  // before the wait, forty minutes ahead
   for (int s = 0; s < 8; ++s) log.Add(Sent("a", 10, 0, 0, s), 0, 2 + static_cast<std::uint64_t>(s), true);
   EXPECT_EQ(Summary(log.Runs(false, true)), "a@00.000:01234567 ");
+}
+
+// A fleet's names: each in any letter case the first like it; the table
+// grows past the room first made for it.
+TEST(NameTable, FindsEachNameInAnyLetterCaseAmongMany) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 5000; ++i) names.push_back("pc-" + std::to_string(i));
+  check::NameTable table(10);
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(table.Add(names[i]), i);
+  const std::string capitals = "PC-4321";
+  EXPECT_EQ(table.Add(capitals), 4321U);
+  EXPECT_EQ(table.Size(), names.size());
+  for (std::size_t i = 0; i < names.size(); i += 97) EXPECT_EQ(table.Find(names[i]), i);
+  EXPECT_EQ(table.Find("Pc-17"), 17U);
+  EXPECT_EQ(table.Find("pc-5000"), std::nullopt);
+  EXPECT_EQ(table.Find("pc-1"), 1U);
+  EXPECT_EQ(table.Find(""), std::nullopt);
+  EXPECT_EQ(table.Add(""), names.size());  // a machine without a name is one too
 }
 
 TEST(RunReport, ShowsEachSeverityWhereItWasFiledAndHow) {

@@ -1,0 +1,64 @@
+#include "check/name_table.h"
+
+#include <chrono>
+
+#include "runtime/ascii.h"
+
+namespace check {
+
+NameTable::NameTable(std::size_t most) {
+  // Names come from whoever sends: a seed of each run's own keeps them
+  // from being chosen to fall on one slot.
+  const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  seed_ = now ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(this));
+  names_.reserve(most);
+  MakeRoom(most);
+}
+
+void NameTable::MakeRoom(std::size_t names) {
+  std::size_t slots = 16;
+  while (slots < 2 * names) slots *= 2;
+  if (slots <= slots_.size()) return;
+  slots_.assign(slots, kFree);
+  for (std::size_t number = 0; number < names_.size(); ++number) {
+    std::size_t slot = Home(names_[number]);
+    while (slots_[slot] != kFree) slot = (slot + 1) & (slots_.size() - 1);
+    slots_[slot] = static_cast<std::uint32_t>(number);
+  }
+}
+
+std::size_t NameTable::Home(std::string_view name) const {
+  std::uint64_t hash = seed_ ^ 14695981039346656037ULL;  // FNV-1a
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(runtime::AsciiLower(c));
+    hash *= 1099511628211ULL;
+  }
+  // Every bit of the hash into the few the slot takes.
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdULL;
+  hash ^= hash >> 33;
+  return static_cast<std::size_t>(hash) & (slots_.size() - 1);
+}
+
+std::size_t NameTable::Add(std::string_view name) {
+  std::size_t slot = Home(name);
+  for (; slots_[slot] != kFree; slot = (slot + 1) & (slots_.size() - 1)) {
+    if (runtime::EqualsIgnoringAsciiCase(names_[slots_[slot]], name)) return slots_[slot];
+  }
+  names_.push_back(name);
+  if (2 * names_.size() > slots_.size()) {
+    MakeRoom(names_.size());  // and its slot is made there
+  } else {
+    slots_[slot] = static_cast<std::uint32_t>(names_.size() - 1);
+  }
+  return names_.size() - 1;
+}
+
+std::optional<std::size_t> NameTable::Find(std::string_view name) const {
+  for (std::size_t slot = Home(name); slots_[slot] != kFree; slot = (slot + 1) & (slots_.size() - 1)) {
+    if (runtime::EqualsIgnoringAsciiCase(names_[slots_[slot]], name)) return slots_[slot];
+  }
+  return std::nullopt;
+}
+
+}  // namespace check

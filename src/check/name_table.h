@@ -1,0 +1,38 @@
+// Machine names told apart in any letter case, as Windows sends its own in
+// capitals: a table of a few bytes a name that copies none, as a fleet's
+// names are many.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace check {
+
+class NameTable {
+ public:
+  // Room for most names, made larger as needed; the names must outlive
+  // the table.
+  explicit NameTable(std::size_t most);
+
+  // The number of the name added first that name equals in any letter
+  // case: name's own, counting from 0, where it is the first.
+  std::size_t Add(std::string_view name);
+  std::optional<std::size_t> Find(std::string_view name) const;
+  std::size_t Size() const { return names_.size(); }
+
+ private:
+  // Slots for names, each put in its own.
+  void MakeRoom(std::size_t names);
+  // Where the search for name begins.
+  std::size_t Home(std::string_view name) const;
+
+  static constexpr std::uint32_t kFree = UINT32_MAX;
+  std::vector<std::string_view> names_;
+  std::vector<std::uint32_t> slots_;  // a name's number, or kFree; at most half taken
+  std::uint64_t seed_ = 0;
+};
+
+}  // namespace check

@@ -744,7 +744,7 @@ int Checker::Check(std::FILE* out) {
       progress_.Clear();
       static_cast<void>(std::fprintf(stderr, "syslogtest-check: %s", AheadReport(sender).c_str()));
     }
-  } else if (MachineCount(machines) > 1) {
+  } else if (ManyMachines(machines)) {
     for (std::size_t i = 0; i < machines.size() && written; ++i)
       write(MachineReport(machines[i], file_names_));
     write(FleetSummary(machines));

@@ -1,7 +1,6 @@
 #include "check/fleet.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "check/name_table.h"
 #include "files/files.h"
@@ -11,14 +10,27 @@ namespace check {
 
 namespace {
 
-// Machine names compared in any letter case, as Windows sends its own in
-// capitals.
-std::string Folded(std::string_view name) { return runtime::AsciiLowered(name); }
-
 std::string_view Trimmed(std::string_view line) {
   const std::size_t first = line.find_first_not_of(" \t\r");
   if (first == std::string_view::npos) return {};
   return line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
+}
+
+// Each name once, where it is first listed, in any letter case.
+std::vector<std::string> WithoutRepeats(std::vector<std::string> names) {
+  std::vector<bool> repeated(names.size());
+  NameTable seen(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::size_t before = seen.Size();
+    seen.Add(names[i]);
+    repeated[i] = seen.Size() == before;
+  }
+  std::vector<std::string> once;
+  once.reserve(seen.Size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!repeated[i]) once.push_back(std::move(names[i]));
+  }
+  return once;
 }
 
 }  // namespace
@@ -27,25 +39,26 @@ std::vector<std::string> ReadExpectList(const std::string& path) {
   files::InputFile file(path, true);
   if (file.Status().kind == files::FileKind::kFolder) throw files::FileError("it is a folder");
   std::vector<std::string> names;
-  std::unordered_set<std::string> seen;
-  std::string line;
-  const auto take = [&] {
+  const auto take = [&names](std::string_view line) {
     const std::string_view name = Trimmed(line);
-    if (!name.empty() && name[0] != '#' && seen.insert(Folded(name)).second) names.emplace_back(name);
-    line.clear();
+    if (!name.empty() && name[0] != '#') names.emplace_back(name);
   };
+  std::string line;  // begun in an earlier block
   char block[1 << 16];
   for (std::size_t got; (got = file.Read(block, sizeof block)) > 0;) {
-    for (std::size_t i = 0; i < got; ++i) {
-      if (block[i] == '\n') {
-        take();
+    std::string_view rest(block, got);
+    for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
+      if (line.empty()) {
+        take(rest.substr(0, end));
       } else {
-        line += block[i];
+        take(line.append(rest.substr(0, end)));
+        line.clear();
       }
     }
+    line.append(rest);
   }
-  take();
-  return names;
+  take(line);
+  return WithoutRepeats(std::move(names));
 }
 
 std::vector<Machine> FleetOf(const std::vector<Run>& runs, const std::vector<std::string>* expected) {
@@ -86,10 +99,10 @@ bool AllComplete(const std::vector<Machine>& machines) {
   return any;
 }
 
-std::size_t MachineCount(const std::vector<Machine>& machines) {
-  NameTable names(machines.size());
-  for (const Machine& machine : machines) names.Add(machine.name);
-  return names.Size();
+bool ManyMachines(const std::vector<Machine>& machines) {
+  return std::any_of(machines.begin(), machines.end(), [&machines](const Machine& machine) {
+    return !runtime::EqualsIgnoringAsciiCase(machine.name, machines.front().name);
+  });
 }
 
 std::string FleetSummary(const std::vector<Machine>& machines) {

@@ -33,8 +33,9 @@ std::vector<Machine> FleetOf(const std::vector<Run>& runs, const std::vector<std
 // Whether every expected machine is complete, and one was at least.
 bool AllComplete(const std::vector<Machine>& machines);
 
-// How many machines, each once, however many runs of each.
-std::size_t MachineCount(const std::vector<Machine>& machines);
+// Whether there is more than one machine, each once however many runs of
+// each.
+bool ManyMachines(const std::vector<Machine>& machines);
 
 // "1000 machines: 990 complete, 3 incomplete, 7 silent", with ", 2 not
 // expected" where there are any.

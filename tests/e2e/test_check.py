@@ -348,7 +348,7 @@ class CheckTest(unittest.TestCase):
         runs = self.path("runs")
         expected = self.path("expected")
         with open(expected, "wb") as f:
-            f.write(b"".join(b"M%06d\n" % i for i in range(100_000)))
+            f.write(b"".join(b"M%06d\r\n" % i for i in range(100_000)))  # lines across its read blocks
         with open(runs, "wb") as f:
             for i in range(100_000):
                 f.write(b"SYSLOG test message m%06d at 13/12/26 04:04:59.999 severity=7, Facility=0\n" % i)
@@ -747,8 +747,9 @@ class FleetTest(unittest.TestCase):
 
     def test_reports_each_expected_machine_and_sums_them_up(self):
         """Comments, blank lines, blanks and a carriage return around a
-        name, letter case, a name twice: five machines, one summary."""
-        expect = self.expect("# the inventory\npc-1\n\n  pc-2\r\npc-3\nPC-1\npc-4\n")
+        name, letter case, a name twice (one found, one silent): five
+        machines, one summary."""
+        expect = self.expect("# the inventory\npc-1\n\n  pc-2\r\npc-3\nPC-1\npc-4\nPc-3\n")
         result = h.check("--expect", expect, self.log)
         self.assertEqual((result.returncode, result.stderr), (1, b""))
         lines = result.stdout.decode().splitlines()

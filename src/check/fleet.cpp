@@ -63,8 +63,10 @@ std::vector<std::string> ReadExpectList(const std::string& path) {
 
 std::vector<Machine> FleetOf(const std::vector<Run>& runs, const std::vector<std::string>* expected) {
   NameTable listed(expected != nullptr ? expected->size() : 0);
+  std::vector<std::size_t> listing_of;  // each expected name's number
   if (expected != nullptr) {
-    for (const std::string& name : *expected) listed.Add(name);
+    listing_of.reserve(expected->size());
+    for (const std::string& name : *expected) listing_of.push_back(listed.Add(name));
   }
   std::vector<bool> found(listed.Size());
   std::vector<Machine> machines;
@@ -82,8 +84,8 @@ std::vector<Machine> FleetOf(const std::vector<Run>& runs, const std::vector<std
     machines.push_back(machine);
   }
   if (expected != nullptr) {
-    for (const std::string& name : *expected) {
-      if (!found[*listed.Find(name)]) machines.push_back({name, MachineStatus::kSilent, nullptr});
+    for (std::size_t i = 0; i < expected->size(); ++i) {
+      if (!found[listing_of[i]]) machines.push_back({(*expected)[i], MachineStatus::kSilent, nullptr});
     }
   }
   return machines;

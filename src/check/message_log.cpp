@@ -174,13 +174,15 @@ bool MessageLog::MakeRoom(Sender& sender, std::uint64_t key, bool while_waiting)
 std::vector<Run> MessageLog::Runs(bool every_run, bool only_filed_while_waiting) const {
   std::vector<Run> runs;
   runs.reserve(senders_.size());
+  // Made once, for each sender in turn.
   std::vector<const Message*> in_time;
+  std::vector<Run> of_sender;
   for (const auto& [name, sender] : senders_) {
     in_time.clear();
+    of_sender.clear();
     for (const Message& message : sender.messages) in_time.push_back(&message);
     std::sort(in_time.begin(), in_time.end(),
               [](const Message* a, const Message* b) { return KeyOf(*a) < KeyOf(*b); });
-    std::vector<Run> of_sender;
     bool filed_while_waiting = false;
     const Message* previous = nullptr;
     for (const Message* message : in_time) {

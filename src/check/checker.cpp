@@ -143,16 +143,20 @@ void Checker::Close(Tracked& input) {
   input.kept = false;
 }
 
+void Checker::NotThere(Tracked& input) {
+  // A file named may yet come; one met in a folder went since, before
+  // anything of it was read.
+  input.missing = input.name.named;
+  input.done = !input.name.named;
+}
+
 void Checker::ReadFirst(Tracked& input) {
   Guarded(input, [this, &input] {
     const bool standard_input = input.name.path == "-";
     if (!standard_input) {
       const std::optional<files::FileStatus> listed = files::StatusAt(input.name.path, input.name.named);
       if (options_.wait_seconds && !listed) {
-        // A file named may yet come; one met in a folder was removed since,
-        // before anything of it was read.
-        input.missing = input.name.named;
-        input.done = !input.name.named;
+        NotThere(input);
         return;
       }
       // Known before it is opened, so that one that cannot be is not
@@ -167,8 +171,7 @@ void Checker::ReadFirst(Tracked& input) {
     } else if (!options_.wait_seconds) {
       input.open = files::InputFile(input.name.path, input.name.named);
     } else if (!OpenAtName(input)) {
-      input.missing = input.name.named;
-      input.done = !input.name.named;
+      NotThere(input);
       return;
     }
     const files::FileStatus status = input.open->Status();
@@ -336,15 +339,19 @@ bool Checker::TailHolds(Tracked& input) {
 bool Checker::KnownElsewhere(const Tracked* input, const files::FileIdentity& identity) const {
   return std::any_of(inputs_.begin(), inputs_.end(), [&](const Tracked& other) {
     if (&other == input || !other.identified || other.gone || other.identity != identity) return false;
-    // Still that file: a file removed since gives its number to the next
-    // one made, as a rotation removes and makes files.
-    try {
-      const std::optional<files::FileStatus> at_name = files::StatusAt(other.name.path, other.name.named);
-      return at_name && at_name->identity == identity;
-    } catch (const files::FileError&) {
-      return true;  // cannot tell: not read twice
-    }
+    return StillAtItsName(other);  // where it cannot tell, not read twice
   });
+}
+
+bool Checker::StillAtItsName(const Tracked& input) {
+  // A file removed gives its number to the next one made, as a rotation
+  // removes and makes files: the number alone does not tell.
+  try {
+    const std::optional<files::FileStatus> at_name = files::StatusAt(input.name.path, input.name.named);
+    return at_name && at_name->identity == input.identity;
+  } catch (const files::FileError&) {
+    return true;
+  }
 }
 
 void Checker::NoteUnfinished(const Tracked& input) {
@@ -641,12 +648,7 @@ bool Checker::AnyWentFromItsName() const {
     // Gone too where a rotation moved it since the last look at it; the
     // next look notices it.
     if (input.done || !input.identified || input.pipe || input.name.path == "-") return false;
-    try {
-      const std::optional<files::FileStatus> at_name = files::StatusAt(input.name.path, input.name.named);
-      return !at_name || at_name->identity != input.identity;
-    } catch (const files::FileError&) {
-      return false;
-    }
+    return !StillAtItsName(input);
   });
 }
 

@@ -88,6 +88,8 @@ class Checker {
   // or is damaged, names it and the reason, and reads it no more.
   void Guarded(Tracked& input, const std::function<void()>& read);
   void ReadFirst(Tracked& input);
+  // What a first reading that found no file leaves of input.
+  static void NotThere(Tracked& input);
   // Opens input's file at its name, as it was last seen there; false where
   // the file left that name between that look and the opening.
   static bool OpenAtName(Tracked& input);
@@ -127,6 +129,9 @@ class Checker {
   // Whether an input other than this one (if any) is the file of identity,
   // and still is.
   bool KnownElsewhere(const Tracked* input, const files::FileIdentity& identity) const;
+  // Whether input's name still leads to the file it read; true where that
+  // cannot be told.
+  static bool StillAtItsName(const Tracked& input);
   // Follows what stands at a gone input's name now, if that is a file not
   // followed yet, or, for a name given, waits for one.
   void FollowWhatTakesItsPlace(const Tracked& gone, const std::optional<files::FileStatus>& at_path);

@@ -23,10 +23,13 @@ bool FiledInFull(const Classification& classification) {
   return classification.facility >= 0 || classification.severity >= 0 || !classification.shown.empty();
 }
 
+std::vector<Filing>::iterator FilingIn(std::vector<Filing>& filings, std::size_t file) {
+  return std::find_if(filings.begin(), filings.end(), [file](const Filing& f) { return f.file == file; });
+}
+
 void FileIn(std::vector<Filing>& filings, std::size_t file, std::uint64_t line,
             const Classification& classification) {
-  auto filing =
-      std::find_if(filings.begin(), filings.end(), [file](const Filing& f) { return f.file == file; });
+  auto filing = FilingIn(filings, file);
   if (filing == filings.end()) {
     filings.push_back({file, 0, {}, 0, classification});
     filing = filings.end() - 1;
@@ -82,12 +85,9 @@ void Message::MergeFile(std::size_t from, std::size_t into) {
     KeepInFull();  // into may not fit; and a merge is rare
   }
   std::vector<Filing>& filings = *all_;
-  const auto of = [&filings](std::size_t file) {
-    return std::find_if(filings.begin(), filings.end(), [file](const Filing& f) { return f.file == file; });
-  };
-  const auto merged = of(from);
+  const auto merged = FilingIn(filings, from);
   if (merged == filings.end()) return;
-  if (of(into) != filings.end()) {
+  if (FilingIn(filings, into) != filings.end()) {
     filings.erase(merged);
   } else {
     merged->file = into;

@@ -13,6 +13,12 @@ std::string Padded(std::string text, std::size_t width) {
   return text;
 }
 
+// A machine's name as the report shows it: one sent without a name
+// still takes a line.
+std::string ShownName(std::string_view name) {
+  return name.empty() ? "(a machine without a name)" : Printable(name);
+}
+
 // "/var/log/syslog:12,40 kern.err", and what was sent where the collector
 // classified it otherwise.
 std::string Place(const Filing& filing, int severity, const std::vector<std::string>& file_names) {
@@ -34,8 +40,8 @@ std::string Place(const Filing& filing, int severity, const std::vector<std::str
 
 // "pc-alpha at 2026-12-13 04:05:06.500: 8 of 8 arrived", without its line end.
 std::string Heading(const Run& run) {
-  const std::string sender = run.sender.empty() ? "(a machine without a name)" : Printable(run.sender);
-  return sender + " at " + run.Began().Text() + ": " + std::to_string(run.Arrived()) + " of 8 arrived";
+  return ShownName(run.sender) + " at " + run.Began().Text() + ": " + std::to_string(run.Arrived()) +
+         " of 8 arrived";
 }
 
 // A row a severity, and the lines of older runs left out.
@@ -75,8 +81,7 @@ std::string RunReport(const Run& run, const std::vector<std::string>& file_names
 
 std::string MachineReport(const Machine& machine, const std::vector<std::string>& file_names) {
   if (machine.run == nullptr) {
-    const std::string name = machine.name.empty() ? "(a machine without a name)" : Printable(machine.name);
-    return name + ": silent, no run of it was found\n";
+    return ShownName(machine.name) + ": silent, no run of it was found\n";
   }
   // A complete machine takes its heading alone, so its rows are not made.
   const std::string heading =
@@ -85,8 +90,8 @@ std::string MachineReport(const Machine& machine, const std::vector<std::string>
 }
 
 std::string AheadReport(const AheadOfClock& ahead) {
-  const std::string sender = ahead.sender.empty() ? "(a machine without a name)" : Printable(ahead.sender);
-  return sender + ": " + std::to_string(ahead.messages) + (ahead.messages == 1 ? " message" : " messages") +
+  return ShownName(ahead.sender) + ": " + std::to_string(ahead.messages) +
+         (ahead.messages == 1 ? " message" : " messages") +
          " stamped more than 26 hours ahead of this machine's clock, the newest " + ahead.newest.Text() +
          ", set apart: a clock that is wrong, or messages forged\n";
 }

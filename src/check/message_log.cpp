@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace check {
 
@@ -106,21 +107,23 @@ void MessageLog::Add(const Sighting& sighting, std::size_t file, std::uint64_t l
     ahead.sender = sighting.sender;
     return;
   }
-  auto place = last_sender_ != senders_.end() && last_sender_->first == sighting.sender
-                   ? last_sender_
-                   : senders_.find(sighting.sender);
-  if (place == senders_.end()) {
-    if (senders_.size() >= kMostMachines) {
-      ++machines_beyond_limit_;
-      return;
+  if (last_sender_ == nullptr || last_sender_->name != sighting.sender) {
+    if (const std::optional<std::size_t> known = sender_names_.Find(sighting.sender)) {
+      last_sender_ = &senders_[*known];
+    } else {
+      if (senders_.size() >= kMostMachines) {
+        ++machines_beyond_limit_;
+        return;
+      }
+      Sender& added = senders_.emplace_back();
+      added.name = sighting.sender;
+      added.messages.reserve(kKeptOfAKind);  // a run, and the message before it
+      if (keep_every_run_) added.index = std::make_unique<std::unordered_map<std::uint64_t, std::size_t>>();
+      sender_names_.Add(added.name);  // numbered as senders_ is
+      last_sender_ = &added;
     }
-    place = senders_.try_emplace(sighting.sender).first;
-    Sender& sender = place->second;
-    sender.messages.reserve(kKeptOfAKind);  // a run, and the message before it
-    if (keep_every_run_) sender.index = std::make_unique<std::unordered_map<std::uint64_t, std::size_t>>();
   }
-  last_sender_ = place;
-  Sender& sender = place->second;
+  Sender& sender = *last_sender_;
   const std::uint64_t key = KeyOf(at, sighting.severity);
   Message* message = Find(sender, key);
   if (message == nullptr) {
@@ -147,7 +150,7 @@ Message* MessageLog::Find(Sender& sender, std::uint64_t key) {
 }
 
 void MessageLog::MergeFile(std::size_t from, std::size_t into) {
-  for (auto& [name, sender] : senders_) {
+  for (Sender& sender : senders_) {
     for (Message& message : sender.messages) message.MergeFile(from, into);
   }
 }
@@ -172,12 +175,18 @@ bool MessageLog::MakeRoom(Sender& sender, std::uint64_t key, bool while_waiting)
 }
 
 std::vector<Run> MessageLog::Runs(bool every_run, bool only_filed_while_waiting) const {
+  std::vector<const Sender*> by_name;
+  by_name.reserve(senders_.size());
+  for (const Sender& sender : senders_) by_name.push_back(&sender);
+  std::sort(by_name.begin(), by_name.end(),
+            [](const Sender* a, const Sender* b) { return a->name < b->name; });
   std::vector<Run> runs;
   runs.reserve(senders_.size());
   // Made once, for each sender in turn.
   std::vector<const Message*> in_time;
   std::vector<Run> of_sender;
-  for (const auto& [name, sender] : senders_) {
+  for (const Sender* of : by_name) {
+    const Sender& sender = *of;
     in_time.clear();
     of_sender.clear();
     for (const Message& message : sender.messages) in_time.push_back(&message);
@@ -190,7 +199,7 @@ std::vector<Run> MessageLog::Runs(bool every_run, bool only_filed_while_waiting)
                           message->At() - previous->At() > kLongestGap;
       if (begins) {
         if (!of_sender.empty() && only_filed_while_waiting && !filed_while_waiting) of_sender.pop_back();
-        of_sender.push_back({name, {}});
+        of_sender.push_back({sender.name, {}});
         filed_while_waiting = false;
       }
       of_sender.back().by_severity[static_cast<std::size_t>(message->Severity())] = message;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "check/message.h"
+#include "check/name_table.h"
 
 namespace check {
 
@@ -134,6 +136,7 @@ class MessageLog {
 
  private:
   struct Sender {
+    std::string name;
     // In the order found. Those read before the wait are kept apart from
     // those filed while waiting, so the first never crowd out the second.
     std::vector<Message> messages;
@@ -156,10 +159,13 @@ class MessageLog {
 
   bool keep_every_run_;
   std::int64_t now_;
-  std::map<std::string, Sender> senders_;
+  // In the order first met; a fleet's are too many to keep in the order
+  // of their names as they come. Senders are never removed, nor moved.
+  std::deque<Sender> senders_;
+  NameTable sender_names_{16, NameTable::Case::kExact};  // their numbers there
   // The sender of the last message added: a machine's messages mostly
-  // come one after another. Senders are never removed.
-  std::map<std::string, Sender>::iterator last_sender_ = senders_.end();
+  // come one after another.
+  Sender* last_sender_ = nullptr;
   std::map<std::string, AheadOfClock> ahead_;
   std::uint64_t machines_beyond_limit_ = 0;
 };

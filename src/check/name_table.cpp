@@ -6,7 +6,7 @@
 
 namespace check {
 
-NameTable::NameTable(std::size_t most) {
+NameTable::NameTable(std::size_t most, Case letter_case) : any_case_(letter_case == Case::kAny) {
   // Names come from whoever sends: a seed of each run's own keeps them
   // from being chosen to fall on one slot.
   const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -30,7 +30,7 @@ void NameTable::MakeRoom(std::size_t names) {
 std::size_t NameTable::Home(std::string_view name) const {
   std::uint64_t hash = seed_ ^ 14695981039346656037ULL;  // FNV-1a
   for (const char c : name) {
-    hash ^= static_cast<unsigned char>(runtime::AsciiLower(c));
+    hash ^= static_cast<unsigned char>(any_case_ ? runtime::AsciiLower(c) : c);
     hash *= 1099511628211ULL;
   }
   // Every bit of the hash into the few the slot takes.
@@ -40,10 +40,14 @@ std::size_t NameTable::Home(std::string_view name) const {
   return static_cast<std::size_t>(hash) & (slots_.size() - 1);
 }
 
+bool NameTable::Same(std::string_view a, std::string_view b) const {
+  return any_case_ ? runtime::EqualsIgnoringAsciiCase(a, b) : a == b;
+}
+
 std::size_t NameTable::Add(std::string_view name) {
   std::size_t slot = Home(name);
   for (; slots_[slot] != kFree; slot = (slot + 1) & (slots_.size() - 1)) {
-    if (runtime::EqualsIgnoringAsciiCase(names_[slots_[slot]], name)) return slots_[slot];
+    if (Same(names_[slots_[slot]], name)) return slots_[slot];
   }
   names_.push_back(name);
   if (2 * names_.size() > slots_.size()) {
@@ -56,7 +60,7 @@ std::size_t NameTable::Add(std::string_view name) {
 
 std::optional<std::size_t> NameTable::Find(std::string_view name) const {
   for (std::size_t slot = Home(name); slots_[slot] != kFree; slot = (slot + 1) & (slots_.size() - 1)) {
-    if (runtime::EqualsIgnoringAsciiCase(names_[slots_[slot]], name)) return slots_[slot];
+    if (Same(names_[slots_[slot]], name)) return slots_[slot];
   }
   return std::nullopt;
 }

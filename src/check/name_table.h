@@ -1,6 +1,6 @@
 // Machine names told apart in any letter case, as Windows sends its own in
-// capitals: a table of a few bytes a name that copies none, as a fleet's
-// names are many.
+// capitals, or byte for byte, as the log keeps each sender's: a table of a
+// few bytes a name that copies none, as a fleet's names are many.
 #pragma once
 
 #include <cstddef>
@@ -13,12 +13,14 @@ namespace check {
 
 class NameTable {
  public:
+  enum class Case { kAny, kExact };
+
   // Room for most names, made larger as needed; the names must outlive
   // the table.
-  explicit NameTable(std::size_t most);
+  explicit NameTable(std::size_t most, Case letter_case = Case::kAny);
 
-  // The number of the name added first that name equals in any letter
-  // case: name's own, counting from 0, where it is the first.
+  // The number of the name added first that name equals (in any letter
+  // case, or exactly): name's own, counting from 0, where it is the first.
   std::size_t Add(std::string_view name);
   std::optional<std::size_t> Find(std::string_view name) const;
   std::size_t Size() const { return names_.size(); }
@@ -28,11 +30,13 @@ class NameTable {
   void MakeRoom(std::size_t names);
   // Where the search for name begins.
   std::size_t Home(std::string_view name) const;
+  bool Same(std::string_view a, std::string_view b) const;
 
   static constexpr std::uint32_t kFree = UINT32_MAX;
   std::vector<std::string_view> names_;
   std::vector<std::uint32_t> slots_;  // a name's number, or kFree; at most half taken
   std::uint64_t seed_ = 0;
+  bool any_case_;
 };
 
 }  // namespace check

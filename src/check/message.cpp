@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "runtime/errors.h"
 
@@ -68,7 +67,7 @@ std::optional<SentAt> ReadStamp(Backwards& text) {
   if (!read) return std::nullopt;
   stamp.year = 2000 + year;
   try {
-    runtime::EncodeDateTime(stamp);  // a day that month has, such as no 31/02
+    runtime::EncodeDateTimeMilliseconds(stamp);  // a day that month has, such as no 31/02
   } catch (const runtime::EConvertError&) {
     return std::nullopt;
   }
@@ -77,17 +76,11 @@ std::optional<SentAt> ReadStamp(Backwards& text) {
 
 }  // namespace
 
-constexpr double kMillisecondsADay = 24.0 * 60 * 60 * 1000;
-
-std::int64_t SentAt::Milliseconds() const {
-  return std::llround(runtime::EncodeDateTime(*this) * kMillisecondsADay);
-}
+std::int64_t SentAt::Milliseconds() const { return runtime::EncodeDateTimeMilliseconds(*this); }
 
 SentAt SentAt::FromMilliseconds(std::int64_t milliseconds) {
   SentAt sent_at;
-  // Decoding rounds to the millisecond, so this gives back what made it.
-  static_cast<runtime::DateTimeParts&>(sent_at) =
-      runtime::DecodeDateTime(static_cast<double>(milliseconds) / kMillisecondsADay);
+  static_cast<runtime::DateTimeParts&>(sent_at) = runtime::DecodeDateTimeMilliseconds(milliseconds);
   return sent_at;
 }
 

@@ -48,20 +48,36 @@ int DaysInMonth(int year, int month) {
 
 }  // namespace
 
-TDateTime EncodeDateTime(const DateTimeParts& p) {
+namespace {
+
+// The date's day number and the time of day's milliseconds.
+struct DayAndTime {
+  std::int64_t date;
+  std::int64_t ms_of_day;
+};
+
+DayAndTime Split(const DateTimeParts& p) {
   const bool valid = p.year >= 1 && p.year <= 9999 && p.month >= 1 && p.month <= 12 && p.day >= 1 &&
                      p.day <= DaysInMonth(p.year, p.month) && p.hour >= 0 && p.hour < 24 && p.minute >= 0 &&
                      p.minute < 60 && p.second >= 0 && p.second < 60 && p.millisecond >= 0 &&
                      p.millisecond < 1000;
   if (!valid) Raise<EConvertError>("Invalid argument to date encode");
+  return {DaysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) + kUnixEpochDay,
+          ((static_cast<std::int64_t>(p.hour) * 60 + p.minute) * 60 + p.second) * 1000 + p.millisecond};
+}
 
-  const std::int64_t date =
-      DaysFromCivil(p.year, static_cast<unsigned>(p.month), static_cast<unsigned>(p.day)) + kUnixEpochDay;
-  const std::int64_t ms_of_day =
-      ((static_cast<std::int64_t>(p.hour) * 60 + p.minute) * 60 + p.second) * 1000 + p.millisecond;
-  const double time = static_cast<double>(ms_of_day) / kMillisecondsPerDay;
+}  // namespace
+
+TDateTime EncodeDateTime(const DateTimeParts& p) {
+  const DayAndTime value = Split(p);
+  const double time = static_cast<double>(value.ms_of_day) / kMillisecondsPerDay;
   // Before the epoch the fraction still counts forward from midnight.
-  return date >= 0 ? static_cast<double>(date) + time : static_cast<double>(date) - time;
+  return value.date >= 0 ? static_cast<double>(value.date) + time : static_cast<double>(value.date) - time;
+}
+
+std::int64_t EncodeDateTimeMilliseconds(const DateTimeParts& p) {
+  const DayAndTime value = Split(p);
+  return value.date * kMillisecondsPerDay + (value.date >= 0 ? value.ms_of_day : -value.ms_of_day);
 }
 
 DateTimeParts DecodeDateTime(TDateTime value) {
@@ -72,10 +88,13 @@ DateTimeParts DecodeDateTime(TDateTime value) {
     Raise<EConvertError>("Invalid date-time value");
   }
   // Half away from zero, as llround would, without needing the maths library.
-  const auto total = static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+  return DecodeDateTimeMilliseconds(static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5));
+}
+
+DateTimeParts DecodeDateTimeMilliseconds(std::int64_t total) {
   const std::int64_t date = total / kMillisecondsPerDay;  // truncates towards zero
-  std::int64_t ms_of_day = std::llabs(total) % kMillisecondsPerDay;
   if (date < kFirstDay || date > kLastDay) Raise<EConvertError>("Invalid date-time value");
+  std::int64_t ms_of_day = std::llabs(total) % kMillisecondsPerDay;
 
   DateTimeParts parts;
   CivilFromDays(date - kUnixEpochDay, parts.year, parts.month, parts.day);

@@ -3,6 +3,8 @@
 // time of day is read from the absolute value of the fraction.
 #pragma once
 
+#include <cstdint>
+
 namespace runtime {
 
 using TDateTime = double;
@@ -25,5 +27,11 @@ TDateTime EncodeDateTime(const DateTimeParts& parts);
 // of the next day. Non-finite values and dates outside years 1 to 9999
 // raise EConvertError.
 DateTimeParts DecodeDateTime(TDateTime value);
+
+// The same values counted in whole milliseconds, exactly, without
+// floating point: what EncodeDateTime gives times the milliseconds of a
+// day, rounded, and back. They raise as those do.
+std::int64_t EncodeDateTimeMilliseconds(const DateTimeParts& parts);
+DateTimeParts DecodeDateTimeMilliseconds(std::int64_t milliseconds);
 
 }  // namespace runtime

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "runtime/errors.h"
@@ -60,6 +61,26 @@ TEST(DateTime, EncodeAndDecodeAgreeToTheMillisecond) {
   }
   EXPECT_DOUBLE_EQ(EncodeDateTime({1899, 12, 31, 0, 0, 0, 0}), 1.0);
   EXPECT_DOUBLE_EQ(EncodeDateTime({1899, 12, 29, 6, 0, 0, 0}), -1.25);
+}
+
+// Counted in whole milliseconds, the same values exactly, both ways, and
+// before the epoch too, where the time of day counts forward.
+TEST(DateTime, CountsTheSameValuesInWholeMilliseconds) {
+  const DateTimeParts samples[] = {
+      {2012, 6, 19, 14, 3, 5, 123},    {1899, 12, 30, 0, 0, 0, 0},      {1899, 12, 29, 6, 0, 0, 0},
+      {1899, 12, 30, 23, 59, 59, 999}, {1, 1, 1, 0, 0, 0, 1},           {9999, 12, 31, 23, 59, 59, 999},
+      {2024, 2, 29, 12, 30, 0, 500},   {2099, 12, 31, 23, 59, 59, 999},
+  };
+  for (const DateTimeParts& p : samples) {
+    SCOPED_TRACE(p.year);
+    const std::int64_t milliseconds = runtime::EncodeDateTimeMilliseconds(p);
+    EXPECT_EQ(milliseconds, std::llround(EncodeDateTime(p) * 86400000.0));
+    ExpectSameParts(runtime::DecodeDateTimeMilliseconds(milliseconds), p);
+  }
+  EXPECT_EQ(runtime::EncodeDateTimeMilliseconds({1899, 12, 29, 6, 0, 0, 0}), -86400000 - 21600000);
+  EXPECT_THROW(runtime::EncodeDateTimeMilliseconds({2023, 2, 29, 0, 0, 0, 0}), runtime::EConvertError);
+  EXPECT_THROW(runtime::DecodeDateTimeMilliseconds(std::int64_t{2958466} * 86400000), runtime::EConvertError);
+  EXPECT_THROW(runtime::DecodeDateTimeMilliseconds(std::int64_t{-693594} * 86400000), runtime::EConvertError);
 }
 
 TEST(DateTime, RefusesValuesOutsideTheCalendar) {

@@ -331,6 +331,20 @@ TEST(MessageLog, MakesRunsWhereTheSeverityRisesWithinAMinute) {
   EXPECT_EQ(Summary(log.Runs(false, false)), "a@30.000:----4567 b@00.000:-----5-- ");
 }
 
+// Senders are told apart byte for byte, as they sent their names, and
+// reported in the order of those bytes whatever the order they came in;
+// one that comes back later continues where it was.
+TEST(MessageLog, ReportsEachSenderApartInTheOrderOfTheirNames) {
+  check::MessageLog log(false, kNow);
+  const std::string senders[] = {"pc-b", "PC-B", "pc-a", "", "pc-b"};
+  for (std::size_t i = 0; i < std::size(senders); ++i) {
+    log.Add(Sent(senders[i], 0, 0, 0, static_cast<int>(i)), 0, i + 1, false);
+  }
+  EXPECT_EQ(Summary(log.Runs(false, false)),
+            "@00.000:---3---- PC-B@00.000:-1------ pc-a@00.000:--2----- "
+            "pc-b@00.000:0---4--- ");
+}
+
 TEST(MessageLog, KeepsOnlyWhatTheNewestRunMayHoldUnlessAskedForEveryRun) {
   check::MessageLog log(false, kNow);
   for (int s = 0; s < 8; ++s) log.Add(Sent("a", 0, 0, 0, s), 0, 1, false);
@@ -473,6 +487,20 @@ TEST(NameTable, FindsEachNameInAnyLetterCaseAmongMany) {
   EXPECT_EQ(table.Find("pc-1"), 1U);
   EXPECT_EQ(table.Find(""), std::nullopt);
   EXPECT_EQ(table.Add(""), names.size());  // a machine without a name is one too
+}
+
+// The log's senders: names that differ only in letter case are two.
+TEST(NameTable, TellsNamesApartByteForByteWhereAskedTo) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 5000; ++i) names.push_back("pc-" + std::to_string(i));
+  check::NameTable table(10, check::NameTable::Case::kExact);
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(table.Add(names[i]), i);
+  for (std::size_t i = 0; i < names.size(); i += 97) EXPECT_EQ(table.Find(names[i]), i);
+  EXPECT_EQ(table.Find("Pc-17"), std::nullopt);
+  const std::string capitals = "PC-4321";
+  EXPECT_EQ(table.Add(capitals), names.size());
+  EXPECT_EQ(table.Find("PC-4321"), names.size());
+  EXPECT_EQ(table.Find("pc-4321"), 4321U);
 }
 
 TEST(RunReport, ShowsEachSeverityWhereItWasFiledAndHow) {

@@ -26,15 +26,23 @@ class NameTable {
   std::size_t Size() const { return names_.size(); }
 
  private:
+  // A name's number, and bits of its hash that tell most other names
+  // apart without reading them.
+  struct Slot {
+    std::uint32_t number;
+    std::uint32_t tag;
+  };
+
   // Slots for names, each put in its own.
   void MakeRoom(std::size_t names);
-  // Where the search for name begins.
-  std::size_t Home(std::string_view name) const;
+  std::uint64_t Hash(std::string_view name) const;
+  // The slot that holds name, or the free one where it would go.
+  std::size_t SlotOf(std::string_view name, std::uint64_t hash) const;
   bool Same(std::string_view a, std::string_view b) const;
 
   static constexpr std::uint32_t kFree = UINT32_MAX;
   std::vector<std::string_view> names_;
-  std::vector<std::uint32_t> slots_;  // a name's number, or kFree; at most half taken
+  std::vector<Slot> slots_;  // number kFree where free; at most half taken
   std::uint64_t seed_ = 0;
   bool any_case_;
 };

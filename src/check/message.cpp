@@ -85,11 +85,19 @@ SentAt SentAt::FromMilliseconds(std::int64_t milliseconds) {
 }
 
 std::string SentAt::Text() const {
-  const auto two = [](int value) {
-    return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+  char rest[] = "-mm-dd hh:mm:ss.zzz";
+  const auto put = [&rest](std::size_t at, int value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value /= 10)
+      rest[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
   };
-  return std::to_string(year) + "-" + two(month) + "-" + two(day) + " " + two(hour) + ":" + two(minute) +
-         ":" + two(second) + "." + two(millisecond / 10) + static_cast<char>('0' + millisecond % 10);
+  put(1, month, 2);
+  put(4, day, 2);
+  put(7, hour, 2);
+  put(10, minute, 2);
+  put(13, second, 2);
+  put(16, millisecond, 3);
+  // Written whole, as a report of many machines writes one for each.
+  return std::to_string(year) + rest;
 }
 
 std::optional<Sighting> RecogniseMessage(std::string_view line, std::size_t at, std::size_t from,

@@ -72,6 +72,10 @@ std::size_t Sequence(std::string_view text, std::uint32_t& code_point) {
 }  // namespace
 
 std::string Printable(std::string_view text) {
+  // Most names are plain ASCII: copied whole.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+    return std::string(text);
+  }
   std::string shown;
   shown.reserve(text.size());
   while (!text.empty()) {

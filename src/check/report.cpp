@@ -40,8 +40,13 @@ std::string Place(const Filing& filing, int severity, const std::vector<std::str
 
 // "pc-alpha at 2026-12-13 04:05:06.500: 8 of 8 arrived", without its line end.
 std::string Heading(const Run& run) {
-  return ShownName(run.sender) + " at " + run.Began().Text() + ": " + std::to_string(run.Arrived()) +
-         " of 8 arrived";
+  std::string heading = ShownName(run.sender);
+  heading += " at ";
+  heading += run.Began().Text();
+  heading += ": ";
+  heading += static_cast<char>('0' + run.Arrived());
+  heading += " of 8 arrived";
+  return heading;
 }
 
 // A row a severity, and the lines of older runs left out.

@@ -8,13 +8,34 @@
 
 namespace check {
 
+namespace {
+
+// Sixteen bytes at a time, in the compiler's vectors, which every target
+// has (as SIMD where it can): a lane that equals the line end compares as
+// all ones, -1.
+using Lanes = unsigned char __attribute__((vector_size(16)));
+constexpr std::size_t kWidth = sizeof(Lanes);
+
+// Where the last line end of bytes is, or npos. The line a message ends on
+// begins a few dozen bytes back: sixteen at a time, from the end.
+std::size_t LastLineEnd(std::string_view bytes) {
+  std::size_t end = bytes.size();
+  for (; end >= kWidth; end -= kWidth) {
+    Lanes lanes;
+    std::memcpy(&lanes, bytes.data() + end - kWidth, kWidth);
+    const auto ends = reinterpret_cast<Lanes>(lanes == '\n');
+    std::uint64_t halves[2];
+    std::memcpy(halves, &ends, kWidth);
+    if ((halves[0] | halves[1]) != 0) break;
+  }
+  return bytes.substr(0, end).rfind('\n');  // within the last sixteen
+}
+
+}  // namespace
+
 std::size_t CountLineEnds(std::string_view bytes) {
-  // Sixteen bytes at a time, in the compiler's vectors, which every target
-  // has (as SIMD where it can): a lane that equals the line end compares
-  // as all ones, -1, and each byte's count is added up in its own lane, at
-  // most 255 times before the lanes are summed.
-  using Lanes = unsigned char __attribute__((vector_size(16)));
-  constexpr std::size_t kWidth = sizeof(Lanes);
+  // Each byte's count is added up in its own lane, at most 255 times
+  // before the lanes are summed.
   constexpr std::size_t kMostRounds = 255;
   const char* data = bytes.data();
   const std::size_t size = bytes.size();
@@ -44,7 +65,7 @@ std::uint64_t VisitMessageLines(std::string_view lines, std::uint64_t line_ends,
     if (at == std::string_view::npos) break;
     // The line from its start, or from kReach before the message's end.
     const std::size_t floor = at - std::min(at - from, LineScanner::kReach);
-    const std::size_t before = lines.substr(floor, at - floor).rfind('\n');
+    const std::size_t before = LastLineEnd(lines.substr(floor, at - floor));
     const std::size_t line_start = before == std::string_view::npos ? floor : floor + before + 1;
     const std::size_t line_end = std::min(lines.find('\n', at), lines.size());
     line += CountLineEnds(lines.substr(counted, line_start - counted));

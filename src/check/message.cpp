@@ -120,9 +120,12 @@ std::optional<Sighting> RecogniseMessage(std::string_view line, std::size_t at, 
   const std::size_t reach_back = kBeforeName.size() + kLongestName;
   const std::size_t name_reach = std::max(from, name_end > reach_back ? name_end - reach_back : 0);
   if (name_end < name_reach + kBeforeName.size()) return std::nullopt;
-  const std::size_t found = line.substr(name_reach, name_end - name_reach).rfind(kBeforeName);
-  if (found == std::string_view::npos) return std::nullopt;
-  const std::size_t message = name_reach + found;
+  // Backwards from the name's end, the first byte first: names are short.
+  std::size_t message = name_end - kBeforeName.size();
+  while (line[message] != 'm' || line.compare(message, kBeforeName.size(), kBeforeName) != 0) {
+    if (message == name_reach) return std::nullopt;
+    --message;
+  }
   const std::size_t name_start = message + kBeforeName.size();
   sighting.sender = line.substr(name_start, name_end - name_start);
 

@@ -62,6 +62,8 @@ TEST(RecogniseMessage, ReadsTheSenderTheStampAndTheSeverityWhateverSurroundsThem
        "2031-02-14 09:08:07.000", 1, ""},
       {R"({"host":"c","msg":"SYSLOG test message WIN7 at 01/02/03 04:05:06.007 severity=2, Facility=0","x":1})",
        "WIN7", "2003-02-01 04:05:06.007", 2, ""},
+      // The text alone, from the line's first byte.
+      {"message a at 19/06/12 14:03:05.123 severity=7, Facility=0", "a", "2012-06-19 14:03:05.123", 7, ""},
       // A machine that would not give its name.
       {"SYSLOG test message  at 01/02/03 04:05:06.007 severity=6, Facility=0", "", "2003-02-01 04:05:06.007",
        6, ""},

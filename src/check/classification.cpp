@@ -216,13 +216,23 @@ std::optional<int> FacilityValue(std::string_view text) {
 }
 
 Classification FindClassification(std::string_view before, std::string_view after) {
-  for (Classification (*find)(std::string_view) : {FindWord, FindKeyValues, FindCollectorPriority}) {
-    Classification found = find(before);
-    if (found.Shown()) return found;
+  // Each form has its mark, a dot, "=" or "<": a text without any holds
+  // none, and most lines are such.
+  const auto marked = [](std::string_view text, bool priority) {
+    return std::any_of(text.begin(), text.end(),
+                       [priority](char c) { return c == '.' || c == '=' || (priority && c == '<'); });
+  };
+  if (marked(before, true)) {
+    for (Classification (*find)(std::string_view) : {FindWord, FindKeyValues, FindCollectorPriority}) {
+      Classification found = find(before);
+      if (found.Shown()) return found;
+    }
   }
-  for (Classification (*find)(std::string_view) : {FindWord, FindKeyValues}) {
-    Classification found = find(after);
-    if (found.Shown()) return found;
+  if (marked(after, false)) {
+    for (Classification (*find)(std::string_view) : {FindWord, FindKeyValues}) {
+      Classification found = find(after);
+      if (found.Shown()) return found;
+    }
   }
   return {};
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "runtime/ascii.h"
 
@@ -218,17 +219,25 @@ std::optional<int> FacilityValue(std::string_view text) {
 Classification FindClassification(std::string_view before, std::string_view after) {
   // Each form has its mark, a dot, "=" or "<": a text without any holds
   // none, and most lines are such.
-  const auto marked = [](std::string_view text, bool priority) {
+  constexpr std::uint8_t kWordOrKey = 1;  // '.' and '=', before the text or after it
+  constexpr std::uint8_t kPriority = 2;   // '<', before it
+  static constexpr auto kMarks = [] {
+    std::array<std::uint8_t, 256> marks{};
+    marks['.'] = marks['='] = kWordOrKey;
+    marks['<'] = kPriority;
+    return marks;
+  }();
+  const auto marked = [](std::string_view text, std::uint8_t marks) {
     return std::any_of(text.begin(), text.end(),
-                       [priority](char c) { return c == '.' || c == '=' || (priority && c == '<'); });
+                       [marks](char c) { return (kMarks[static_cast<unsigned char>(c)] & marks) != 0; });
   };
-  if (marked(before, true)) {
+  if (marked(before, kWordOrKey | kPriority)) {
     for (Classification (*find)(std::string_view) : {FindWord, FindKeyValues, FindCollectorPriority}) {
       Classification found = find(before);
       if (found.Shown()) return found;
     }
   }
-  if (marked(after, false)) {
+  if (marked(after, kWordOrKey)) {
     for (Classification (*find)(std::string_view) : {FindWord, FindKeyValues}) {
       Classification found = find(after);
       if (found.Shown()) return found;

@@ -178,8 +178,10 @@ std::vector<Run> MessageLog::Runs(bool every_run, bool only_filed_while_waiting)
   std::vector<const Sender*> by_name;
   by_name.reserve(senders_.size());
   for (const Sender& sender : senders_) by_name.push_back(&sender);
-  std::sort(by_name.begin(), by_name.end(),
-            [](const Sender* a, const Sender* b) { return a->name < b->name; });
+  const auto named_before = [](const Sender* a, const Sender* b) { return a->name < b->name; };
+  // A fleet's log mostly comes in the order of its names already.
+  if (!std::is_sorted(by_name.begin(), by_name.end(), named_before))
+    std::sort(by_name.begin(), by_name.end(), named_before);
   std::vector<Run> runs;
   runs.reserve(senders_.size());
   // Made once, for each sender in turn.

@@ -1,6 +1,7 @@
 #include "check/chunk_reader.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "check/line_messages.h"
 #include "check/line_scanner.h"
@@ -36,8 +37,8 @@ void ChunkReader::Read(std::uint64_t offset, bool at_line_start, Chunk& chunk) {
   chunk.begins = from + first;
   chunk.ends = from + last;
   chunk.line_ends = VisitMessageLines(lines_, 0, [&chunk](std::uint64_t line, std::string_view text) {
-    FindMessages(text, [&chunk, line](const Sighting& sighting) {
-      chunk.messages.push_back({line, sighting});
+    FindMessages(text, [&chunk, line](Sighting& sighting) {
+      chunk.messages.push_back({line, std::move(sighting)});
     });
   });
   chunk.whole = true;

@@ -139,14 +139,9 @@ void Walk(const Json& value, const FoundMessage& found) {
     const auto& text = member.get_ref<const std::string&>();
     if (text.find(kMessageEnd) == std::string::npos) continue;
     if (!fields) fields = RecordClassification(value);
-    FindTextMessages(text, [&found, &fields](const Sighting& sighting) {
-      if (!fields->Shown()) {
-        found(sighting);
-        return;
-      }
-      Sighting classified = sighting;
-      classified.classification = *fields;
-      found(classified);
+    FindTextMessages(text, [&found, &fields](Sighting& sighting) {
+      if (fields->Shown()) sighting.classification = *fields;
+      found(sighting);
     });
   }
 }

@@ -25,7 +25,7 @@ void FindMessages(std::string_view line, const FoundMessage& found) {
   std::size_t decoded_until = 0;
   for (std::size_t at = line.find(kMessageEnd); at != std::string_view::npos;) {
     const std::size_t next = line.find(kMessageEnd, at + kMessageEnd.size());
-    if (const std::optional<Sighting> sighting = RecogniseMessage(line, at, from, next)) {
+    if (std::optional<Sighting> sighting = RecogniseMessage(line, at, from, next)) {
       found(*sighting);
     } else if (at >= decoded_until) {
       if (const std::optional<std::string> text = JsonStringAround(line, at)) FindTextMessages(*text, found);

@@ -46,7 +46,8 @@ struct Sighting {
 std::optional<Sighting> RecogniseMessage(std::string_view line, std::size_t at, std::size_t from = 0,
                                          std::size_t until = std::string_view::npos);
 
-using FoundMessage = std::function<void(const Sighting&)>;
+// Called with each message found, which it may take.
+using FoundMessage = std::function<void(Sighting&)>;
 
 // Calls found with each message that text holds, as a collector wrote it.
 void FindTextMessages(std::string_view text, const FoundMessage& found);

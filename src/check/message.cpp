@@ -26,7 +26,8 @@ class Backwards {
 
   // Whether text stands just before the cursor; if so, steps over it.
   bool Expect(std::string_view text) {
-    if (at_ < text.size() || line_.substr(at_ - text.size(), text.size()) != text) return false;
+    if (at_ < text.size() || !std::equal(text.begin(), text.end(), line_.begin() + (at_ - text.size())))
+      return false;
     at_ -= text.size();
     return true;
   }
@@ -154,7 +155,7 @@ void FindTextMessages(std::string_view text, const FoundMessage& found) {
   std::size_t from = 0;
   for (std::size_t at = text.find(kMessageEnd); at != std::string_view::npos;) {
     const std::size_t next = text.find(kMessageEnd, at + kMessageEnd.size());
-    if (const std::optional<Sighting> sighting = RecogniseMessage(text, at, from, next)) found(*sighting);
+    if (std::optional<Sighting> sighting = RecogniseMessage(text, at, from, next)) found(*sighting);
     from = at + kMessageEnd.size();
     at = next;
   }

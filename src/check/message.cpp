@@ -86,6 +86,12 @@ SentAt SentAt::FromMilliseconds(std::int64_t milliseconds) {
 }
 
 std::string SentAt::Text() const {
+  std::string text;
+  AppendText(text);
+  return text;
+}
+
+void SentAt::AppendText(std::string& text) const {
   char rest[] = "-mm-dd hh:mm:ss.zzz";
   const auto put = [&rest](std::size_t at, int value, int digits) {
     for (int i = digits - 1; i >= 0; --i, value /= 10)
@@ -97,8 +103,8 @@ std::string SentAt::Text() const {
   put(10, minute, 2);
   put(13, second, 2);
   put(16, millisecond, 3);
-  // Written whole, as a report of many machines writes one for each.
-  return std::to_string(year) + rest;
+  text += std::to_string(year);
+  text += rest;
 }
 
 std::optional<Sighting> RecogniseMessage(std::string_view line, std::size_t at, std::size_t from,

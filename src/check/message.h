@@ -29,6 +29,8 @@ struct SentAt : runtime::DateTimeParts {
   static SentAt FromMilliseconds(std::int64_t milliseconds);
   // "2026-12-13 04:07:07.000"
   std::string Text() const;
+  // The same, added to text: a report of many writes one for each.
+  void AppendText(std::string& text) const;
 };
 
 struct Sighting {

@@ -1,6 +1,7 @@
 #include "check/report.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "check/printable.h"
 
@@ -38,14 +39,16 @@ std::string Place(const Filing& filing, int severity, const std::vector<std::str
   return place;
 }
 
-// "pc-alpha at 2026-12-13 04:05:06.500: 8 of 8 arrived", without its line end.
-std::string Heading(const Run& run) {
+// "pc-alpha at 2026-12-13 04:05:06.500: 8 of 8 arrived", then ending.
+std::string Heading(const Run& run, std::string_view ending) {
   std::string heading = ShownName(run.sender);
+  heading.reserve(heading.size() + 64);  // made once: a report of many writes one for each
   heading += " at ";
-  heading += run.Began().Text();
+  run.Began().AppendText(heading);
   heading += ": ";
   heading += static_cast<char>('0' + run.Arrived());
   heading += " of 8 arrived";
+  heading += ending;
   return heading;
 }
 
@@ -81,7 +84,7 @@ std::string Rows(const Run& run, const std::vector<std::string>& file_names) {
 }  // namespace
 
 std::string RunReport(const Run& run, const std::vector<std::string>& file_names) {
-  return Heading(run) + "\n" + Rows(run, file_names);
+  return Heading(run, "\n") + Rows(run, file_names);
 }
 
 std::string MachineReport(const Machine& machine, const std::vector<std::string>& file_names) {
@@ -89,9 +92,10 @@ std::string MachineReport(const Machine& machine, const std::vector<std::string>
     return ShownName(machine.name) + ": silent, no run of it was found\n";
   }
   // A complete machine takes its heading alone, so its rows are not made.
-  const std::string heading =
-      Heading(*machine.run) + (machine.status == MachineStatus::kUnexpected ? ", not expected\n" : "\n");
-  return machine.run->Complete() ? heading : heading + Rows(*machine.run, file_names);
+  std::string report =
+      Heading(*machine.run, machine.status == MachineStatus::kUnexpected ? ", not expected\n" : "\n");
+  if (!machine.run->Complete()) report += Rows(*machine.run, file_names);
+  return report;
 }
 
 std::string AheadReport(const AheadOfClock& ahead) {

@@ -160,6 +160,7 @@ void MessageLog::MergeFile(std::size_t from, std::size_t into) {
 // kKeptOfAKind of the messages read before the wait, and of those filed
 // while waiting, are all it needs, whatever the input.
 bool MessageLog::MakeRoom(Sender& sender, std::uint64_t key, bool while_waiting) {
+  if (sender.messages.size() < kKeptOfAKind) return true;  // a run and no more, as most are
   auto oldest = sender.messages.end();
   std::size_t of_its_kind = 0;
   for (auto it = sender.messages.begin(); it != sender.messages.end(); ++it) {

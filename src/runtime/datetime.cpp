@@ -91,10 +91,10 @@ DateTimeParts DecodeDateTime(TDateTime value) {
   return DecodeDateTimeMilliseconds(static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5));
 }
 
-DateTimeParts DecodeDateTimeMilliseconds(std::int64_t total) {
-  const std::int64_t date = total / kMillisecondsPerDay;  // truncates towards zero
+DateTimeParts DecodeDateTimeMilliseconds(std::int64_t milliseconds) {
+  const std::int64_t date = milliseconds / kMillisecondsPerDay;  // truncates towards zero
   if (date < kFirstDay || date > kLastDay) Raise<EConvertError>("Invalid date-time value");
-  std::int64_t ms_of_day = std::llabs(total) % kMillisecondsPerDay;
+  std::int64_t ms_of_day = std::llabs(milliseconds) % kMillisecondsPerDay;
 
   DateTimeParts parts;
   CivilFromDays(date - kUnixEpochDay, parts.year, parts.month, parts.day);

@@ -552,6 +552,8 @@ TEST(Printable, EscapesWhatATerminalMayActOnAndKeepsPrintableText) {
   } cases[] = {
       {"pc-17.example", "pc-17.example"},
       {"a\x1b[2Jb\r\n\t\x7f", "a?[2Jb????"},  // C0 and DEL
+      {"pc-17\x7f", "pc-17?"},                // DEL alone in a name of plain ASCII
+      {"pc-17\x1f", "pc-17?"},                // the last C0 byte
       {"a\x9b"
        "31mb",
        "a\\x9b31mb"},                          // a C1 byte alone

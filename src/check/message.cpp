@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
+#include <utility>
 
 #include "runtime/errors.h"
 
@@ -56,7 +58,8 @@ class Backwards {
   std::size_t at_;
 };
 
-std::optional<SentAt> ReadStamp(Backwards& text) {
+// The stamp, and its milliseconds, counted as they are checked.
+std::optional<std::pair<SentAt, std::int64_t>> ReadStamp(Backwards& text) {
   SentAt stamp;
   int year = 0;
   // From its end: "zzz", ".", "ss", "mm", "hh", " ", "yy", "mm", "dd".
@@ -68,11 +71,11 @@ std::optional<SentAt> ReadStamp(Backwards& text) {
   if (!read) return std::nullopt;
   stamp.year = 2000 + year;
   try {
-    runtime::EncodeDateTimeMilliseconds(stamp);  // a day that month has, such as no 31/02
+    // A day that month has, such as no 31/02.
+    return std::make_pair(stamp, runtime::EncodeDateTimeMilliseconds(stamp));
   } catch (const runtime::EConvertError&) {
     return std::nullopt;
   }
-  return stamp;
 }
 
 }  // namespace
@@ -117,9 +120,9 @@ std::optional<Sighting> RecogniseMessage(std::string_view line, std::size_t at, 
   Backwards text(line, at);
   if (!text.Expect(", ") || !text.Number(1, 7, sighting.severity) || !text.Expect(" severity="))
     return std::nullopt;
-  const std::optional<SentAt> stamp = ReadStamp(text);
+  const std::optional<std::pair<SentAt, std::int64_t>> stamp = ReadStamp(text);
   if (!stamp || !text.Expect(" at ")) return std::nullopt;
-  sighting.sent_at = *stamp;
+  std::tie(sighting.sent_at, sighting.sent_milliseconds) = *stamp;
 
   const std::size_t name_end = text.at();
   constexpr std::string_view kBeforeName = "message ";

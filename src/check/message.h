@@ -36,6 +36,9 @@ struct SentAt : runtime::DateTimeParts {
 struct Sighting {
   std::string sender;
   SentAt sent_at;
+  // sent_at's Milliseconds(), where the recogniser counted them already:
+  // the thread that keeps every message then need not count them again.
+  std::optional<std::int64_t> sent_milliseconds;
   int severity = 0;
   Classification classification;
 };

@@ -96,7 +96,8 @@ void Message::MergeFile(std::size_t from, std::size_t into) {
 }
 
 void MessageLog::Add(const Sighting& sighting, std::size_t file, std::uint64_t line, bool while_waiting) {
-  const std::int64_t at = sighting.sent_at.Milliseconds();
+  const std::int64_t at =
+      sighting.sent_milliseconds ? *sighting.sent_milliseconds : sighting.sent_at.Milliseconds();
   if (at > now_ + kFurthestAhead) {
     if (ahead_.size() >= kMostMachines && ahead_.count(sighting.sender) == 0) {
       ++machines_beyond_limit_;

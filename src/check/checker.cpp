@@ -14,6 +14,7 @@
 #include "check/line_messages.h"
 #include "check/printable.h"
 #include "check/report.h"
+#include "check/shared_chunks.h"
 #include "runtime/ascii.h"
 #include "runtime/local_time.h"
 #include "runtime/pause.h"
@@ -285,31 +286,22 @@ void Checker::ReadInChunks(Tracked& input) {
     const std::size_t got = input.open->ReadAt(0, first.data(), first.size());
     if (MayBeCompressed(std::string_view(first.data(), got))) return;
   }
+  const std::uint64_t next = input.offset + ChunkReader::kChunkSize;
   ChunkReader here(*input.open);
-  ChunkReader there(*input.open);
-  Chunk mine;
-  Chunk theirs;
-  // Nothing of theirs is left to the other thread past this.
-  struct Settle {
-    runtime::Background& reader;
-    ~Settle() { reader.Wait(); }
-  } settle{reader_};
-  std::uint64_t offset = input.offset;
-  for (bool first = true; holds_chunk(offset); first = false) {
-    if (!first && deadline_ && std::chrono::steady_clock::now() >= *deadline_) break;
-    const std::uint64_t next = offset + ChunkReader::kChunkSize;
+  {
     // The first chunk alone: a file that cannot be cut into chunks (a
     // sparse one, one long line) takes no thread.
-    const bool both = !first && holds_chunk(next);
-    if (both) reader_.Begin([&there, &theirs, next] { there.Read(next, false, theirs); });
-    here.Read(offset, first, mine);
-    if (first && input.offset == 0) input.head = std::string(here.Lines().substr(0, kHeadSize));
-    if (!TakeChunk(input, mine)) break;
-    if (both) {
-      reader_.Finish();
-      if (!TakeChunk(input, theirs)) break;
-    }
-    offset = both ? next + ChunkReader::kChunkSize : next;
+    Chunk first;
+    here.Read(input.offset, true, first);
+    if (input.offset == 0) input.head = std::string(here.Lines().substr(0, kHeadSize));
+    if (!TakeChunk(input, first)) return;
+  }
+  std::uint64_t count = 0;
+  while (holds_chunk(next + count * ChunkReader::kChunkSize)) ++count;
+  SharedChunks shared(*input.open, next, count, here, reader_);
+  while (const Chunk* chunk = shared.Next()) {
+    if (deadline_ && std::chrono::steady_clock::now() >= *deadline_) break;
+    if (!TakeChunk(input, *chunk)) break;
   }
 }
 

@@ -168,7 +168,7 @@ class Checker {
   bool troubled_ = false;
   std::uint64_t bytes_ = 0;
   LineScanner scanner_;
-  // Reads and scans every other chunk of a large file.
+  // Scans chunks of a large file beside this thread.
   runtime::Background reader_;
 };
 

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "check/line_messages.h"
 #include "check/line_scanner.h"
+#include "check/shared_chunks.h"
 #include "files/files.h"
 #include "runtime/background.h"
 
@@ -148,6 +151,74 @@ TEST(Background, HandsOnWhatTheCallDidAndWhatItRaised) {
   background.Wait();
   background.Begin([] {});
   EXPECT_NO_THROW(background.Finish());
+}
+
+}  // namespace
+
+namespace {
+
+// What a chunk holds, to compare chunks read on either thread.
+using ChunkSeen = std::tuple<bool, std::uint64_t, std::uint64_t, std::uint64_t, std::vector<Found>>;
+
+ChunkSeen Seen(const check::Chunk& chunk) {
+  std::vector<Found> messages;
+  for (const check::ChunkMessage& message : chunk.messages) Add(messages, message.line, message.sighting);
+  return {chunk.whole, chunk.begins, chunk.ends, chunk.line_ends, messages};
+}
+
+// Twenty chunks or so of ordinary lines and messages: more than are
+// scanned ahead, so every place a chunk is held in is used many times.
+std::string ManyChunks() {
+  std::mt19937 random(7);
+  std::string log;
+  while (log.size() < 20 * kChunk) {
+    log += random() % 8 == 0 ? MessageLine(random, static_cast<int>(random() % 8))
+                             : std::string(10 + random() % 300, static_cast<char>('a' + random() % 26));
+    log += "\n";
+  }
+  return log;
+}
+
+TEST(SharedChunks, HandsOnEveryChunkOnceInTheOrderOfTheFileWhicheverThreadScannedIt) {
+#ifdef SYSLOGTEST_EMULATOR_WITHOUT_THREADS
+  GTEST_SKIP() << "the emulator cannot start a thread in this program";
+#endif
+  const std::string log = ManyChunks();
+  const std::string path = testing::TempDir() + "shared.log";
+  std::ofstream(path, std::ios::binary) << log;
+  files::InputFile file(path, false);
+
+  // One after the other on this thread, from the second chunk on.
+  check::ChunkReader alone(file);
+  std::vector<ChunkSeen> expected;
+  check::Chunk chunk;
+  std::uint64_t count = 0;
+  for (; (count + 2) * kChunk + check::ChunkReader::kOverhang <= log.size(); ++count) {
+    alone.Read((count + 1) * kChunk, false, chunk);
+    expected.push_back(Seen(chunk));
+  }
+  ASSERT_GT(count, 2 * check::SharedChunks::kAhead);
+
+  runtime::Background helper;
+  check::ChunkReader reader(file);
+  // A caller that takes its chunks at once, one that is slower than the
+  // helper (which then fills every place ahead), and one that stops
+  // halfway, leaving the helper's chunks untaken.
+  for (const int round : {0, 1, 2}) {
+    SCOPED_TRACE(round);
+    std::vector<ChunkSeen> taken;
+    {
+      check::SharedChunks shared(file, kChunk, count, reader, helper);
+      while (const check::Chunk* next = shared.Next()) {
+        taken.push_back(Seen(*next));
+        if (round == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (round == 2 && taken.size() == count / 2) break;
+      }
+    }
+    ASSERT_EQ(taken.size(), round == 2 ? count / 2 : count);
+    for (std::size_t i = 0; i < taken.size(); ++i) EXPECT_TRUE(taken[i] == expected[i]) << "chunk " << i;
+  }
+  static_cast<void>(std::remove(path.c_str()));
 }
 
 }  // namespace

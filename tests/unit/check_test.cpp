@@ -74,6 +74,8 @@ TEST(RecogniseMessage, ReadsTheSenderTheStampAndTheSeverityWhateverSurroundsThem
     ASSERT_TRUE(sighting.has_value());
     EXPECT_EQ(sighting->sender, c.sender);
     EXPECT_EQ(sighting->sent_at.Text(), c.stamp);
+    // Counted once here, for the log to order and measure by.
+    EXPECT_EQ(sighting->sent_milliseconds, sighting->sent_at.Milliseconds());
     EXPECT_EQ(sighting->severity, c.severity);
     EXPECT_EQ(sighting->classification.shown, c.shown);
   }

@@ -57,6 +57,36 @@ std::int64_t NowInMilliseconds() {
   return std::llround(runtime::CurrentLocalTime() * kMillisecondsADay);
 }
 
+// Writes each machine's part of a report to out, in order; false where a
+// write failed. The parts are made a block at a time, every other block on
+// the helper, so that a fleet's report takes half as long to make, and
+// memory holds two blocks, never the whole report.
+bool WriteEach(const std::vector<Machine>& machines, std::FILE* out, runtime::Background& helper,
+               const std::function<std::string(const Machine&)>& part) {
+  constexpr std::size_t kBlock = 1024;
+  const auto make = [&machines, &part](std::size_t from, std::size_t to, std::string& text) {
+    text.clear();
+    for (std::size_t i = from; i < to; ++i) text += part(machines[i]);
+  };
+  std::string mine;
+  std::string theirs;
+  // Nothing of theirs is left to the helper past this.
+  struct Settle {
+    runtime::Background& helper;
+    ~Settle() { helper.Wait(); }
+  } settle{helper};
+  for (std::size_t from = 0; from < machines.size(); from += 2 * kBlock) {
+    const std::size_t middle = std::min(from + kBlock, machines.size());
+    const std::size_t to = std::min(middle + kBlock, machines.size());
+    if (middle < to) helper.Begin([&make, &theirs, middle, to] { make(middle, to, theirs); });
+    make(from, middle, mine);
+    if (middle < to) helper.Finish();
+    if (std::fputs(mine.c_str(), out) < 0 || (middle < to && std::fputs(theirs.c_str(), out) < 0))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Checker::Checker(Options options, Progress& progress)
@@ -731,16 +761,16 @@ int Checker::Check(std::FILE* out) {
   };
   const std::vector<AheadOfClock> ahead = log_.AheadOfTheClock();
   if (options_.json) {
-    for (std::size_t i = 0; i < machines.size() && written; ++i)
-      write(MachineJson(machines[i], file_names_) + "\n");
+    written = WriteEach(machines, out, reader_,
+                        [this](const Machine& machine) { return MachineJson(machine, file_names_) + "\n"; });
     // Not a machine's record: told beside them.
     for (const AheadOfClock& sender : ahead) {
       progress_.Clear();
       static_cast<void>(std::fprintf(stderr, "syslogtest-check: %s", AheadReport(sender).c_str()));
     }
   } else if (ManyMachines(machines)) {
-    for (std::size_t i = 0; i < machines.size() && written; ++i)
-      write(MachineReport(machines[i], file_names_));
+    written = WriteEach(machines, out, reader_,
+                        [this](const Machine& machine) { return MachineReport(machine, file_names_); });
     write(FleetSummary(machines));
   } else {
     for (std::size_t i = 0; i < runs.size() && written; ++i)

@@ -765,6 +765,32 @@ class FleetTest(unittest.TestCase):
             "pc-3: silent, no run of it was found",
             "5 machines: 1 complete, 2 incomplete, 1 silent, 1 not expected"])
 
+    def test_a_report_of_thousands_of_machines_keeps_each_once_in_order(self):
+        """Past the blocks a report of many is made in, on two threads: every
+        machine in the order of its name, once, its rows after it, the sum
+        last; the same as JSON."""
+        names = [f"m{i:05d}" for i in range(2600)]
+        fleet = os.path.join(self.folder, "fleet")
+        with open(fleet, "wb") as f:
+            f.write(b"".join(run_lines(name, severities=[s for s in range(8) if s != 3 or i % 7])
+                             for i, name in enumerate(names)))
+        expect = self.expect("".join(name + "\n" for name in names) + "silent-1\nsilent-2\n")
+        result = h.check("--expect", expect, fleet)
+        self.assertEqual((result.returncode, result.stderr), (1, b""))
+        lines = result.stdout.decode().splitlines()
+        self.assertEqual([line for line in lines if not line.startswith("  ")], [
+            *[f"{name} at 2026-12-13 04:05:06.000: {7 if i % 7 == 0 else 8} of 8 arrived"
+              for i, name in enumerate(names)],
+            "silent-1: silent, no run of it was found", "silent-2: silent, no run of it was found",
+            "2602 machines: 2228 complete, 372 incomplete, 2 silent"])
+        self.assertEqual(lines.count(f"  3 {SEVERITIES[3]:<8} missing"), 372)
+        self.assertEqual(len(lines), 2603 + 8 * 372)
+        result = h.check("--json", "--expect", expect, fleet)
+        self.assertEqual((result.returncode, result.stderr), (1, b""))
+        self.assertEqual([(r["name"], r["status"]) for r in map(json.loads, result.stdout.decode().splitlines())],
+                         [(name, "incomplete" if i % 7 == 0 else "complete") for i, name in enumerate(names)]
+                         + [("silent-1", "silent"), ("silent-2", "silent")])
+
     def test_exit_status_and_the_forms_of_one_machine(self):
         cases = [
             # every expected machine complete, one not expected: 0

@@ -1,6 +1,7 @@
 #include "check/fleet.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "check/name_table.h"
 #include "files/files.h"
@@ -69,23 +70,26 @@ std::vector<Machine> FleetOf(const std::vector<Run>& runs, const std::vector<std
     for (const std::string& name : *expected) listing_of.push_back(listed.Add(name));
   }
   std::vector<bool> found(listed.Size());
+  // The machines not listed are numbered after those listed.
+  NameTable unlisted(expected != nullptr ? 0 : runs.size());
   std::vector<Machine> machines;
   machines.reserve(runs.size());
   for (const Run& run : runs) {
     Machine machine{run.sender, run.Complete() ? MachineStatus::kComplete : MachineStatus::kIncomplete, &run};
-    if (expected != nullptr) {
-      const std::optional<std::size_t> listing = listed.Find(run.sender);
-      if (listing) {
-        found[*listing] = true;
-      } else {
-        machine.status = MachineStatus::kUnexpected;
-      }
+    const std::optional<std::size_t> listing = expected != nullptr ? listed.Find(run.sender) : std::nullopt;
+    if (listing) {
+      found[*listing] = true;
+      machine.number = *listing;
+    } else {
+      if (expected != nullptr) machine.status = MachineStatus::kUnexpected;
+      machine.number = listed.Size() + unlisted.Add(run.sender);
     }
     machines.push_back(machine);
   }
   if (expected != nullptr) {
     for (std::size_t i = 0; i < expected->size(); ++i) {
-      if (!found[listing_of[i]]) machines.push_back({(*expected)[i], MachineStatus::kSilent, nullptr});
+      if (!found[listing_of[i]])
+        machines.push_back({(*expected)[i], MachineStatus::kSilent, nullptr, listing_of[i]});
     }
   }
   return machines;
@@ -110,18 +114,18 @@ bool ManyMachines(const std::vector<Machine>& machines) {
 std::string FleetSummary(const std::vector<Machine>& machines) {
   // A machine once, as its newest run has it (runs come in the order of
   // time): --all reports each run.
-  NameTable names(machines.size());
-  std::vector<MachineStatus> newest;
+  std::vector<std::optional<MachineStatus>> newest;
   for (const Machine& machine : machines) {
-    const std::size_t number = names.Add(machine.name);
-    if (number == newest.size()) newest.push_back(machine.status);
-    newest[number] = machine.status;
+    if (machine.number >= newest.size()) newest.resize(machine.number + 1);
+    newest[machine.number] = machine.status;
   }
   const auto count = [&newest](MachineStatus status) {
     return static_cast<std::size_t>(std::count(newest.begin(), newest.end(), status));
   };
+  const auto all = static_cast<std::size_t>(
+      std::count_if(newest.begin(), newest.end(), [](const auto& status) { return status.has_value(); }));
   const std::size_t unexpected = count(MachineStatus::kUnexpected);
-  return std::to_string(newest.size()) + " machines: " + std::to_string(count(MachineStatus::kComplete)) +
+  return std::to_string(all) + " machines: " + std::to_string(count(MachineStatus::kComplete)) +
          " complete, " + std::to_string(count(MachineStatus::kIncomplete)) + " incomplete, " +
          std::to_string(count(MachineStatus::kSilent)) + " silent" +
          (unexpected == 0 ? "" : ", " + std::to_string(unexpected) + " not expected") + "\n";

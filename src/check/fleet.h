@@ -23,6 +23,9 @@ struct Machine {
   std::string_view name;  // the run's, or the expect list's
   MachineStatus status = MachineStatus::kSilent;
   const Run* run = nullptr;  // none where it is silent
+  // The same for each run of one machine (--all reports each), another for
+  // each machine: what tells machines apart without comparing names again.
+  std::size_t number = 0;
 };
 
 // The machines of a report: each run reported, with its status, in the

@@ -797,6 +797,10 @@ class FleetTest(unittest.TestCase):
             (["--expect", self.expect("pc-1\n")], 0, "4 machines: 1 complete, 0 incomplete, 0 silent, 3 not expected"),
             # no list: every machine found counts
             ([], 1, "4 machines: 2 complete, 2 incomplete, 0 silent"),
+            # each run reported, each machine counted once, as its newest run has it
+            (["--all"], 1, "4 machines: 2 complete, 2 incomplete, 0 silent"),
+            (["--all", "--expect", self.expect("pc-1\n")], 0,
+             "4 machines: 1 complete, 0 incomplete, 0 silent, 3 not expected"),
             # one machine: the report of today
             (["--expect", self.expect("pc-1\n"), "--from", "pc-1"], 0, "  7 debug    arrived          %s:8" % self.log),
             (["--expect", self.expect("pc-1\npc-3\n"), "--from", "PC-3"], 1,

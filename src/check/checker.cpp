@@ -676,7 +676,9 @@ bool Checker::AnyWentFromItsName() const {
 
 bool Checker::AllArrivedWhileWaiting() const {
   // Every machine expected, or, without a list, every one found.
-  return AllComplete(FleetOf(log_.Runs(false, true), expected_ ? &*expected_ : nullptr));
+  const std::optional<ExpectedMachines> listed =
+      expected_ ? std::make_optional<ExpectedMachines>(*expected_) : std::nullopt;
+  return AllComplete(FleetOf(log_.Runs(false, true), listed ? &*listed : nullptr));
 }
 
 std::string Checker::Searched() const {
@@ -742,7 +744,6 @@ int Checker::Check(std::FILE* out) {
             std::to_string(MessageLog::kMostMachines) + " were not kept, and are not reported");
   }
 
-  const std::vector<Run> runs = log_.Runs(options_.every_run, waiting_);
   const std::vector<std::string>* expected = expected_ ? &*expected_ : nullptr;
   // Restricted to one machine, the list expects that one only, if it does.
   std::vector<std::string> expected_from;
@@ -752,7 +753,16 @@ int Checker::Check(std::FILE* out) {
     }
     expected = &expected_from;
   }
-  const std::vector<Machine> machines = FleetOf(runs, expected);
+  // The list's machines are told apart on the helper while the runs are made.
+  std::optional<ExpectedMachines> listed;
+  struct Settle {
+    runtime::Background& helper;
+    ~Settle() { helper.Wait(); }
+  } settle{reader_};
+  if (expected != nullptr) reader_.Begin([&listed, expected] { listed.emplace(*expected); });
+  const std::vector<Run> runs = log_.Runs(options_.every_run, waiting_);
+  reader_.Finish();
+  const std::vector<Machine> machines = FleetOf(runs, listed ? &*listed : nullptr);
   // Written machine by machine, so that a report of many is never held
   // whole in memory.
   bool written = true;

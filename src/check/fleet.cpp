@@ -62,34 +62,36 @@ std::vector<std::string> ReadExpectList(const std::string& path) {
   return WithoutRepeats(std::move(names));
 }
 
-std::vector<Machine> FleetOf(const std::vector<Run>& runs, const std::vector<std::string>* expected) {
-  NameTable listed(expected != nullptr ? expected->size() : 0);
-  std::vector<std::size_t> listing_of;  // each expected name's number
-  if (expected != nullptr) {
-    listing_of.reserve(expected->size());
-    for (const std::string& name : *expected) listing_of.push_back(listed.Add(name));
-  }
-  std::vector<bool> found(listed.Size());
+ExpectedMachines::ExpectedMachines(const std::vector<std::string>& names)
+    : names_(names), table_(names.size()) {
+  numbers_.reserve(names.size());
+  for (const std::string& name : names) numbers_.push_back(table_.Add(name));
+}
+
+std::vector<Machine> FleetOf(const std::vector<Run>& runs, const ExpectedMachines* expected) {
+  const std::size_t listed = expected != nullptr ? expected->Count() : 0;
+  std::vector<bool> found(listed);
   // The machines not listed are numbered after those listed.
   NameTable unlisted(expected != nullptr ? 0 : runs.size());
   std::vector<Machine> machines;
   machines.reserve(runs.size());
   for (const Run& run : runs) {
     Machine machine{run.sender, run.Complete() ? MachineStatus::kComplete : MachineStatus::kIncomplete, &run};
-    const std::optional<std::size_t> listing = expected != nullptr ? listed.Find(run.sender) : std::nullopt;
+    const std::optional<std::size_t> listing =
+        expected != nullptr ? expected->Find(run.sender) : std::nullopt;
     if (listing) {
       found[*listing] = true;
       machine.number = *listing;
     } else {
       if (expected != nullptr) machine.status = MachineStatus::kUnexpected;
-      machine.number = listed.Size() + unlisted.Add(run.sender);
+      machine.number = listed + unlisted.Add(run.sender);
     }
     machines.push_back(machine);
   }
   if (expected != nullptr) {
-    for (std::size_t i = 0; i < expected->size(); ++i) {
-      if (!found[listing_of[i]])
-        machines.push_back({(*expected)[i], MachineStatus::kSilent, nullptr, listing_of[i]});
+    for (std::size_t i = 0; i < expected->Names().size(); ++i) {
+      const std::size_t number = expected->NumberOf(i);
+      if (!found[number]) machines.push_back({expected->Names()[i], MachineStatus::kSilent, nullptr, number});
     }
   }
   return machines;

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check/message_log.h"
+#include "check/name_table.h"
 
 namespace check {
 
@@ -16,6 +18,25 @@ namespace check {
 // with "#" ignored; a name listed again in any letter case counted once.
 // Raises files::FileError where the file cannot be read.
 std::vector<std::string> ReadExpectList(const std::string& path);
+
+// An expect list's machines, each found by its name in any letter case
+// under one number, the first name listed for it.
+class ExpectedMachines {
+ public:
+  // names must outlive it.
+  explicit ExpectedMachines(const std::vector<std::string>& names);
+
+  const std::vector<std::string>& Names() const { return names_; }
+  // The number of the name listed at index.
+  std::size_t NumberOf(std::size_t index) const { return numbers_[index]; }
+  std::size_t Count() const { return table_.Size(); }
+  std::optional<std::size_t> Find(std::string_view name) const { return table_.Find(name); }
+
+ private:
+  const std::vector<std::string>& names_;
+  NameTable table_;
+  std::vector<std::size_t> numbers_;
+};
 
 enum class MachineStatus { kComplete, kIncomplete, kSilent, kUnexpected };
 
@@ -31,7 +52,7 @@ struct Machine {
 // The machines of a report: each run reported, with its status, in the
 // order of the runs; then each expected machine without a run, in the
 // order of the list. Without an expect list, every machine is expected.
-std::vector<Machine> FleetOf(const std::vector<Run>& runs, const std::vector<std::string>* expected);
+std::vector<Machine> FleetOf(const std::vector<Run>& runs, const ExpectedMachines* expected);
 
 // Whether every expected machine is complete, and one was at least.
 bool AllComplete(const std::vector<Machine>& machines);

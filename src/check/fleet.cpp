@@ -17,23 +17,6 @@ std::string_view Trimmed(std::string_view line) {
   return line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
 }
 
-// Each name once, where it is first listed, in any letter case.
-std::vector<std::string> WithoutRepeats(std::vector<std::string> names) {
-  std::vector<bool> repeated(names.size());
-  NameTable seen(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::size_t before = seen.Size();
-    seen.Add(names[i]);
-    repeated[i] = seen.Size() == before;
-  }
-  std::vector<std::string> once;
-  once.reserve(seen.Size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!repeated[i]) once.push_back(std::move(names[i]));
-  }
-  return once;
-}
-
 }  // namespace
 
 std::vector<std::string> ReadExpectList(const std::string& path) {
@@ -59,7 +42,7 @@ std::vector<std::string> ReadExpectList(const std::string& path) {
     line.append(rest);
   }
   take(line);
-  return WithoutRepeats(std::move(names));
+  return names;
 }
 
 ExpectedMachines::ExpectedMachines(const std::vector<std::string>& names)
@@ -91,7 +74,9 @@ std::vector<Machine> FleetOf(const std::vector<Run>& runs, const ExpectedMachine
   if (expected != nullptr) {
     for (std::size_t i = 0; i < expected->Names().size(); ++i) {
       const std::size_t number = expected->NumberOf(i);
-      if (!found[number]) machines.push_back({expected->Names()[i], MachineStatus::kSilent, nullptr, number});
+      if (found[number]) continue;
+      machines.push_back({expected->Names()[i], MachineStatus::kSilent, nullptr, number});
+      found[number] = true;  // listed again, it is the same machine
     }
   }
   return machines;

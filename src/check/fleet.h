@@ -15,8 +15,9 @@ namespace check {
 
 // The names of an expect list: one a line, blanks around it and a
 // carriage return at its end left out; blank lines and lines beginning
-// with "#" ignored; a name listed again in any letter case counted once.
-// Raises files::FileError where the file cannot be read.
+// with "#" ignored. A name listed again, in any letter case, is one
+// machine of ExpectedMachines. Raises files::FileError where the file
+// cannot be read.
 std::vector<std::string> ReadExpectList(const std::string& path);
 
 // An expect list's machines, each found by its name in any letter case

@@ -59,8 +59,9 @@ std::int64_t NowInMilliseconds() {
 
 // Writes each machine's part of a report to out, in order; false where a
 // write failed. The parts are made a block at a time, every other block on
-// the helper, so that a fleet's report takes half as long to make, and
-// memory holds two blocks, never the whole report.
+// the helper, so that a fleet's report takes about half as long to make
+// (a report of one block starts no thread), and memory holds two blocks,
+// never the whole report.
 bool WriteEach(const std::vector<Machine>& machines, std::FILE* out, runtime::Background& helper,
                const std::function<std::string(const Machine&)>& part) {
   constexpr std::size_t kBlock = 1024;
@@ -753,13 +754,19 @@ int Checker::Check(std::FILE* out) {
     }
     expected = &expected_from;
   }
-  // The list's machines are told apart on the helper while the runs are made.
+  // A long list's machines are told apart on the helper while the runs are
+  // made; a short list takes less time than starting a thread.
+  constexpr std::size_t kListWorthAThread = 4096;
   std::optional<ExpectedMachines> listed;
   struct Settle {
     runtime::Background& helper;
     ~Settle() { helper.Wait(); }
   } settle{reader_};
-  if (expected != nullptr) reader_.Begin([&listed, expected] { listed.emplace(*expected); });
+  if (expected != nullptr && expected->size() >= kListWorthAThread) {
+    reader_.Begin([&listed, expected] { listed.emplace(*expected); });
+  } else if (expected != nullptr) {
+    listed.emplace(*expected);
+  }
   const std::vector<Run> runs = log_.Runs(options_.every_run, waiting_);
   reader_.Finish();
   const std::vector<Machine> machines = FleetOf(runs, listed ? &*listed : nullptr);

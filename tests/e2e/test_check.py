@@ -765,6 +765,7 @@ class FleetTest(unittest.TestCase):
             "pc-3: silent, no run of it was found",
             "5 machines: 1 complete, 2 incomplete, 1 silent, 1 not expected"])
 
+    @unittest.skipIf(h.threads_fail_under_emulator(), "the emulator cannot start the second thread a report of many is made on")
     def test_a_report_of_thousands_of_machines_keeps_each_once_in_order(self):
         """Past the blocks a report of many is made in, on two threads: every
         machine in the order of its name, once, its rows after it, the sum

@@ -53,21 +53,68 @@ class Backwards {
     return Number(count, most, value);
   }
 
+  // The count bytes just before the cursor, stepped over; none where
+  // fewer stand there.
+  std::optional<std::string_view> Take(std::size_t count) {
+    if (at_ < count) return std::nullopt;
+    at_ -= count;
+    return line_.substr(at_, count);
+  }
+
+  // Steps back to where the cursor stood at before.
+  void Return(std::size_t at) { at_ = at; }
+
  private:
   std::string_view line_;
   std::size_t at_;
 };
+
+// The stamp as nearly every locale writes it, "dd/mm/yy hh:mm:ss.zzz"
+// with a separator of one byte that is not a digit for each "/" and ":",
+// read at once: a fleet's log holds hundreds of thousands. These are the
+// bytes that reading it piece by piece takes; what is out of range there,
+// counting its milliseconds refuses.
+bool ReadUsualStamp(Backwards& text, SentAt& stamp, int& year) {
+  const std::size_t at = text.at();
+  const std::optional<std::string_view> bytes = text.Take(21);
+  if (!bytes) return false;
+  // Above 9 where it is not a digit.
+  const auto digit = [&bytes](std::size_t i) {
+    return static_cast<unsigned>(static_cast<unsigned char>((*bytes)[i])) - '0';
+  };
+  static constexpr std::array<std::size_t, 15> kDigits = {0,  1,  3,  4,  6,  7,  9, 10,
+                                                          12, 13, 15, 16, 18, 19, 20};
+  static constexpr std::array<std::size_t, 4> kSeparators = {2, 5, 11, 14};
+  // Each test taken, without a branch for each.
+  bool shaped = (*bytes)[8] == ' ' && (*bytes)[17] == '.';
+  for (const std::size_t i : kDigits) shaped &= digit(i) <= 9;
+  for (const std::size_t i : kSeparators) shaped &= digit(i) > 9;
+  if (!shaped) {
+    text.Return(at);
+    return false;
+  }
+  const auto two = [&digit](std::size_t i) { return static_cast<int>(digit(i) * 10 + digit(i + 1)); };
+  stamp.day = two(0);
+  stamp.month = two(3);
+  year = two(6);
+  stamp.hour = two(9);
+  stamp.minute = two(12);
+  stamp.second = two(15);
+  stamp.millisecond = two(18) * 10 + static_cast<int>(digit(20));
+  return true;
+}
 
 // The stamp, and its milliseconds, counted as they are checked.
 std::optional<std::pair<SentAt, std::int64_t>> ReadStamp(Backwards& text) {
   SentAt stamp;
   int year = 0;
   // From its end: "zzz", ".", "ss", "mm", "hh", " ", "yy", "mm", "dd".
-  const bool read = text.Number(3, 999, stamp.millisecond) && text.Expect(".") &&
-                    text.Number(2, 59, stamp.second) && text.NumberAfterSeparator(2, 59, stamp.minute) &&
-                    text.NumberAfterSeparator(2, 23, stamp.hour) && text.Expect(" ") &&
-                    text.Number(2, 99, year) && text.NumberAfterSeparator(2, 12, stamp.month) &&
-                    text.NumberAfterSeparator(2, 31, stamp.day);
+  const bool read =
+      ReadUsualStamp(text, stamp, year) ||
+      (text.Number(3, 999, stamp.millisecond) && text.Expect(".") && text.Number(2, 59, stamp.second) &&
+       text.NumberAfterSeparator(2, 59, stamp.minute) && text.NumberAfterSeparator(2, 23, stamp.hour) &&
+       text.Expect(" ") && text.Number(2, 99, year) && text.NumberAfterSeparator(2, 12, stamp.month) &&
+       text.NumberAfterSeparator(2, 31, stamp.day));
   if (!read) return std::nullopt;
   stamp.year = 2000 + year;
   try {

@@ -96,6 +96,8 @@ TEST(RecogniseMessage, TakesNothingElseForOneOfSyslogtestsMessages) {
            "SYSLOG test message a at 19/06/12 14:60:05.123 severity=3, Facility=0",
            "SYSLOG test message a at 19/06/12 14:03:05.12 severity=3, Facility=0",
            "SYSLOG test message a at 19//06/12 14:03:05.123 severity=3, Facility=0",
+           // A separator is no digit: this is no month 06 of 2012, but month 60.
+           "SYSLOG test message a at 19006012 14:03:05.123 severity=3, Facility=0",
            "SYSLOG test message a on 19/06/12 14:03:05.123 severity=3, Facility=0",
            "SYSLOG test a at 19/06/12 14:03:05.123 severity=3, Facility=0",
        }) {

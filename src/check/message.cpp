@@ -142,19 +142,25 @@ std::string SentAt::Text() const {
 }
 
 void SentAt::AppendText(std::string& text) const {
-  char rest[] = "-mm-dd hh:mm:ss.zzz";
-  const auto put = [&rest](std::size_t at, int value, int digits) {
+  char stamp[] = "yyyy-mm-dd hh:mm:ss.zzz";
+  const auto put = [&stamp](std::size_t at, int value, int digits) {
     for (int i = digits - 1; i >= 0; --i, value /= 10)
-      rest[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+      stamp[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
   };
-  put(1, month, 2);
-  put(4, day, 2);
-  put(7, hour, 2);
-  put(10, minute, 2);
-  put(13, second, 2);
-  put(16, millisecond, 3);
-  text += std::to_string(year);
-  text += rest;
+  put(5, month, 2);
+  put(8, day, 2);
+  put(11, hour, 2);
+  put(14, minute, 2);
+  put(17, second, 2);
+  put(20, millisecond, 3);
+  // A stamp's year has four digits; one read back from a count may not.
+  if (year >= 1000 && year <= 9999) {
+    put(0, year, 4);
+    text += stamp;
+  } else {
+    text += std::to_string(year);
+    text += std::string_view(stamp).substr(4);
+  }
 }
 
 std::optional<Sighting> RecogniseMessage(std::string_view line, std::size_t at, std::size_t from,

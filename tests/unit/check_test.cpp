@@ -217,6 +217,19 @@ TEST(SentAt, ComesBackWholeFromItsMilliseconds) {
   }
 }
 
+TEST(SentAt, IsWrittenYearFirstEachFieldPadded) {
+  const auto text = [](runtime::DateTimeParts parts) {
+    check::SentAt stamp;
+    static_cast<runtime::DateTimeParts&>(stamp) = parts;
+    return stamp.Text();
+  };
+  EXPECT_EQ(text({2026, 12, 13, 4, 7, 7, 0}), "2026-12-13 04:07:07.000");
+  EXPECT_EQ(text({2099, 1, 2, 23, 59, 59, 999}), "2099-01-02 23:59:59.999");
+  // A year of other than four digits, as a count far back may give.
+  EXPECT_EQ(text({999, 1, 2, 3, 4, 5, 6}), "999-01-02 03:04:05.006");
+  EXPECT_EQ(text({12026, 1, 2, 3, 4, 5, 6}), "12026-01-02 03:04:05.006");
+}
+
 // Every line that holds a message's end, with its number, whatever the
 // blocks the bytes come in.
 std::vector<std::pair<std::uint64_t, std::string>> Scanned(const std::string& input, std::size_t block,

@@ -218,26 +218,19 @@ std::optional<int> FacilityValue(std::string_view text) {
 
 Classification FindClassification(std::string_view before, std::string_view after) {
   // Each form has its mark, a dot, "=" or "<": a text without any holds
-  // none, and most lines are such.
-  constexpr std::uint8_t kWordOrKey = 1;  // '.' and '=', before the text or after it
-  constexpr std::uint8_t kPriority = 2;   // '<', before it
-  static constexpr auto kMarks = [] {
-    std::array<std::uint8_t, 256> marks{};
-    marks['.'] = marks['='] = kWordOrKey;
-    marks['<'] = kPriority;
-    return marks;
-  }();
-  const auto marked = [](std::string_view text, std::uint8_t marks) {
-    return std::any_of(text.begin(), text.end(),
-                       [marks](char c) { return (kMarks[static_cast<unsigned char>(c)] & marks) != 0; });
+  // none, and most lines are such. Each is looked for on its own, which
+  // the C library does many bytes at a time.
+  const auto marked = [](std::string_view text, std::string_view marks) {
+    return std::any_of(marks.begin(), marks.end(),
+                       [text](char mark) { return text.find(mark) != std::string_view::npos; });
   };
-  if (marked(before, kWordOrKey | kPriority)) {
+  if (marked(before, ".=<")) {
     for (Classification (*find)(std::string_view) : {FindWord, FindKeyValues, FindCollectorPriority}) {
       Classification found = find(before);
       if (found.Shown()) return found;
     }
   }
-  if (marked(after, kWordOrKey)) {
+  if (marked(after, ".=")) {
     for (Classification (*find)(std::string_view) : {FindWord, FindKeyValues}) {
       Classification found = find(after);
       if (found.Shown()) return found;

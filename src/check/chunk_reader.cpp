@@ -38,7 +38,10 @@ void ChunkReader::Read(std::uint64_t offset, bool at_line_start, Chunk& chunk) {
   chunk.ends = from + last;
   chunk.line_ends = VisitMessageLines(lines_, 0, [&chunk](std::uint64_t line, std::string_view text) {
     FindMessages(text, [&chunk, line](Sighting& sighting) {
-      chunk.messages.push_back({line, std::move(sighting)});
+      // Made in its place, and the sighting moved there once.
+      ChunkMessage& kept = chunk.messages.emplace_back();
+      kept.line = line;
+      kept.sighting = std::move(sighting);
     });
   });
   chunk.whole = true;

@@ -194,8 +194,10 @@ std::vector<Run> MessageLog::Runs(bool every_run, bool only_filed_while_waiting)
     in_time.clear();
     of_sender.clear();
     for (const Message& message : sender.messages) in_time.push_back(&message);
-    std::sort(in_time.begin(), in_time.end(),
-              [](const Message* a, const Message* b) { return KeyOf(*a) < KeyOf(*b); });
+    const auto earlier = [](const Message* a, const Message* b) { return KeyOf(*a) < KeyOf(*b); };
+    // A collector mostly files a run in the order it was sent.
+    if (!std::is_sorted(in_time.begin(), in_time.end(), earlier))
+      std::sort(in_time.begin(), in_time.end(), earlier);
     bool filed_while_waiting = false;
     const Message* previous = nullptr;
     for (const Message* message : in_time) {

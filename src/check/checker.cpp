@@ -57,13 +57,6 @@ std::int64_t NowInMilliseconds() {
   return std::llround(runtime::CurrentLocalTime() * kMillisecondsADay);
 }
 
-// Waits, however its scope is left, for what was begun on the helper, so
-// that nothing the helper writes into is gone before it ends.
-struct Settle {
-  runtime::Background& helper;
-  ~Settle() { helper.Wait(); }
-};
-
 // Writes each machine's part of a report to out, in order; false where a
 // write failed. The parts are made a block at a time, every other block on
 // the helper, so that a fleet's report takes about half as long to make
@@ -78,7 +71,7 @@ bool WriteEach(const std::vector<Machine>& machines, std::FILE* out, runtime::Ba
   };
   std::string mine;
   std::string theirs;
-  const Settle settle{helper};  // nothing of theirs is left to the helper past this
+  const runtime::Settle settle{helper};  // nothing of theirs is left to the helper past this
   for (std::size_t from = 0; from < machines.size(); from += 2 * kBlock) {
     const std::size_t middle = std::min(from + kBlock, machines.size());
     const std::size_t to = std::min(middle + kBlock, machines.size());
@@ -761,7 +754,7 @@ int Checker::Check(std::FILE* out) {
   // made; a short list takes less time than starting a thread.
   constexpr std::size_t kListWorthAThread = 4096;
   std::optional<ExpectedMachines> listed;
-  const Settle settle{reader_};
+  const runtime::Settle settle{reader_};
   if (expected != nullptr && expected->size() >= kListWorthAThread) {
     reader_.Begin([&listed, expected] { listed.emplace(*expected); });
   } else if (expected != nullptr) {
@@ -769,7 +762,7 @@ int Checker::Check(std::FILE* out) {
   }
   const std::vector<Run> runs = log_.Runs(options_.every_run, waiting_);
   reader_.Finish();
-  const std::vector<Machine> machines = FleetOf(runs, listed ? &*listed : nullptr);
+  const std::vector<Machine> machines = FleetOf(runs, listed ? &*listed : nullptr, &reader_);
   // Written machine by machine, so that a report of many is never held
   // whole in memory.
   bool written = true;

@@ -51,17 +51,37 @@ ExpectedMachines::ExpectedMachines(const std::vector<std::string>& names)
   for (const std::string& name : names) numbers_.push_back(table_.Add(name));
 }
 
-std::vector<Machine> FleetOf(const std::vector<Run>& runs, const ExpectedMachines* expected) {
+std::vector<Machine> FleetOf(const std::vector<Run>& runs, const ExpectedMachines* expected,
+                             runtime::Background* helper) {
   const std::size_t listed = expected != nullptr ? expected->Count() : 0;
+  // Where each run is listed. Each lookup is a few reads far apart in a
+  // fleet's table, so a fleet's are shared with the helper; a few runs take
+  // less time than starting a thread.
+  constexpr std::size_t kRunsWorthAThread = 4096;
+  std::vector<std::optional<std::size_t>> listings(runs.size());
+  if (expected != nullptr) {
+    const auto look_up = [&runs, &listings, expected](std::size_t from, std::size_t to) {
+      for (std::size_t i = from; i < to; ++i) listings[i] = expected->Find(runs[i].sender);
+    };
+    if (helper != nullptr && runs.size() >= kRunsWorthAThread) {
+      const std::size_t half = runs.size() / 2;
+      const runtime::Settle settle{*helper};
+      helper->Begin([&look_up, half, &runs] { look_up(half, runs.size()); });
+      look_up(0, half);
+      helper->Finish();
+    } else {
+      look_up(0, runs.size());
+    }
+  }
   std::vector<bool> found(listed);
   // The machines not listed are numbered after those listed.
   NameTable unlisted(expected != nullptr ? 0 : runs.size());
   std::vector<Machine> machines;
   machines.reserve(runs.size());
-  for (const Run& run : runs) {
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Run& run = runs[i];
     Machine machine{run.sender, run.Complete() ? MachineStatus::kComplete : MachineStatus::kIncomplete, &run};
-    const std::optional<std::size_t> listing =
-        expected != nullptr ? expected->Find(run.sender) : std::nullopt;
+    const std::optional<std::size_t>& listing = listings[i];
     if (listing) {
       found[*listing] = true;
       machine.number = *listing;

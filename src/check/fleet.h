@@ -10,6 +10,7 @@
 
 #include "check/message_log.h"
 #include "check/name_table.h"
+#include "runtime/background.h"
 
 namespace check {
 
@@ -53,7 +54,9 @@ struct Machine {
 // The machines of a report: each run reported, with its status, in the
 // order of the runs; then each expected machine without a run, in the
 // order of the list. Without an expect list, every machine is expected.
-std::vector<Machine> FleetOf(const std::vector<Run>& runs, const ExpectedMachines* expected);
+// A fleet's runs are looked up in the list half on helper, where given.
+std::vector<Machine> FleetOf(const std::vector<Run>& runs, const ExpectedMachines* expected,
+                             runtime::Background* helper = nullptr);
 
 // Whether every expected machine is complete, and one was at least.
 bool AllComplete(const std::vector<Machine>& machines);

@@ -32,4 +32,11 @@ class Background {
   std::exception_ptr error_;        // of a call run here
 };
 
+// Waits, however its scope is left, for what was begun on helper, so that
+// nothing the helper writes into is gone before it ends.
+struct Settle {
+  Background& helper;
+  ~Settle() { helper.Wait(); }
+};
+
 }  // namespace runtime

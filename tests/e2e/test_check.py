@@ -767,10 +767,11 @@ class FleetTest(unittest.TestCase):
 
     @unittest.skipIf(h.threads_fail_under_emulator(), "the emulator cannot start the second thread a report of many is made on")
     def test_a_report_of_thousands_of_machines_keeps_each_once_in_order(self):
-        """Past the blocks a report of many is made in, on two threads: every
-        machine in the order of its name, once, its rows after it, the sum
-        last; the same as JSON."""
-        names = [f"m{i:05d}" for i in range(2600)]
+        """Past the blocks a report of many is made in, and the length of a
+        list whose machines are looked up on two threads: every machine in
+        the order of its name, once, its rows after it, the sum last; the
+        same as JSON."""
+        names = [f"m{i:05d}" for i in range(5000)]
         fleet = os.path.join(self.folder, "fleet")
         with open(fleet, "wb") as f:
             f.write(b"".join(run_lines(name, severities=[s for s in range(8) if s != 3 or i % 7])
@@ -783,9 +784,9 @@ class FleetTest(unittest.TestCase):
             *[f"{name} at 2026-12-13 04:05:06.000: {7 if i % 7 == 0 else 8} of 8 arrived"
               for i, name in enumerate(names)],
             "silent-1: silent, no run of it was found", "silent-2: silent, no run of it was found",
-            "2602 machines: 2228 complete, 372 incomplete, 2 silent"])
-        self.assertEqual(lines.count(f"  3 {SEVERITIES[3]:<8} missing"), 372)
-        self.assertEqual(len(lines), 2603 + 8 * 372)
+            "5002 machines: 4285 complete, 715 incomplete, 2 silent"])
+        self.assertEqual(lines.count(f"  3 {SEVERITIES[3]:<8} missing"), 715)
+        self.assertEqual(len(lines), 5003 + 8 * 715)
         result = h.check("--json", "--expect", expect, fleet)
         self.assertEqual((result.returncode, result.stderr), (1, b""))
         self.assertEqual([(r["name"], r["status"]) for r in map(json.loads, result.stdout.decode().splitlines())],

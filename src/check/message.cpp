@@ -61,7 +61,7 @@ class Backwards {
     return line_.substr(at_, count);
   }
 
-  // Steps back to where the cursor stood at before.
+  // Puts the cursor back at, where it stood before a Take.
   void Return(std::size_t at) { at_ = at; }
 
  private:

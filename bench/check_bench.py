@@ -79,10 +79,11 @@ def make_fleet_log(folder, size_mib, machines):
     return path
 
 
-def fleet(check, folder, size_mib, plain, runs):
+def fleet(check, floor, folder, size_mib, plain, runs):
     """A fleet's log of the same size as the plain one: 100,000 machines'
-    runs, next to that log's few runs; and the plain log's reading next to
-    dd's reading it into memory."""
+    runs, next to that log's few runs, and the fleet's floor on both (where
+    it is given); and the plain log's reading next to dd's reading it into
+    memory."""
     machines = 100000
     log = make_fleet_log(folder, size_mib, machines)
     expect = os.path.join(folder, f"fleet-{machines}.txt")
@@ -90,6 +91,13 @@ def fleet(check, folder, size_mib, plain, runs):
         f.write("".join(f"m{i:06d}\n" for i in range(machines)))
     one = statistics.median(wall_seconds([check, plain]) for _ in range(runs))
     many = statistics.median(wall_seconds([check, "--expect", expect, log]) for _ in range(runs))
+    if floor:
+        # The floor does less, not something else: its last line is the check's.
+        ours, theirs = last_line([check, "--expect", expect, log]), last_line([floor, expect, log])
+        if ours != theirs:
+            sys.exit(f"the fleet's floor sums up {theirs!r}, the check {ours!r}")
+        floor_plain = statistics.median(wall_seconds([floor, expect, plain]) for _ in range(runs))
+        floor_many = statistics.median(wall_seconds([floor, expect, log]) for _ in range(runs))
     dd = statistics.median(wall_seconds(["dd", f"if={plain}", "of=/dev/null", "bs=1M"]) for _ in range(runs))
     print(f"\nsyslogtest-check on a fleet's log of {os.path.getsize(log):,} bytes, {machines:,} machines' runs "
           f"(--expect listing them), next to the plain log of {os.path.getsize(plain):,} bytes with a few runs; "
@@ -99,8 +107,21 @@ def fleet(check, folder, size_mib, plain, runs):
     print(f"| plain, a few runs | {one:.3f} | 1.00x | {peak_kib([check, plain]):,} |")
     print(f"| a fleet of {machines:,} | {many:.3f} | {many / one:.2f}x | "
           f"{peak_kib([check, '--expect', expect, log]):,} |")
+    if floor:
+        print(f"\nThe fleet's floor (bench/fleet_floor.c: each message's name and severity, tallied, the list "
+              f"looked up, a line a machine), next to the same plain log: median of {runs} runs each.\n")
+        print("| log | fleet's floor (s) | ratio to the check on the plain log | ratio to the floor on the plain log |")
+        print("|---|---|---|---|")
+        print(f"| plain, a few runs | {floor_plain:.3f} | {floor_plain / one:.2f}x | 1.00x |")
+        print(f"| a fleet of {machines:,} | {floor_many:.3f} | {floor_many / one:.2f}x | "
+              f"{floor_many / floor_plain:.2f}x |")
     print(f"\nReading the plain log: syslogtest-check {one:.3f} s, dd bs=1M into memory {dd:.3f} s: "
           f"{one / dd:.2f}x dd's time.")
+
+
+def last_line(command):
+    result = subprocess.run(command, env=ENVIRONMENT, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return result.stdout.decode().splitlines()[-1]
 
 
 def wall_seconds(command, statuses=(0, 1)):
@@ -187,6 +208,7 @@ def floods(check, folder, runs):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--check", required=True)
+    parser.add_argument("--fleet-floor", help="bench_fleet_floor, to time next to the fleet's log")
     parser.add_argument("--data", required=True)
     parser.add_argument("--size-mib", type=int, default=1024)
     parser.add_argument("--runs", type=int, default=5)
@@ -215,7 +237,7 @@ def main():
               f"| {theirs / ours:.2f}x | {our_peak:,} | {their_peak:,} |")
     print(f"\nPeak RSS of syslogtest-check on a log of {os.path.getsize(small):,} bytes: {peak_kib([check, small]):,} KiB "
           f"(on {size:,} bytes: {rows[0][4]:,} KiB).")
-    fleet(check, args.data, args.size_mib, plain, args.runs)
+    fleet(check, args.fleet_floor and os.path.abspath(args.fleet_floor), args.data, args.size_mib, plain, args.runs)
     floods(check, args.data, args.runs)
 
 

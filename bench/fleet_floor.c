@@ -138,8 +138,9 @@ static void TakeMessage(struct ChunkTallies *out, const char *floor, const char 
   const char *name_end = end - (sizeof kStampAndSeverity - 1);
   const char *name = name_end - 8;
   while (name > floor && memcmp(name, "message ", 8) != 0) --name;
+  if (memcmp(name, "message ", 8) != 0) return;
   name += 8;
-  if (name > name_end || (size_t)(name_end - name) > kLongestName) return;
+  if (name >= name_end || (size_t)(name_end - name) > kLongestName) return;
   Add(out, name, (size_t)(name_end - name), severity - '0');
 }
 

@@ -18,13 +18,11 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 enum { kChunk = 1 << 20, kEdge = 1024, kLongestName = 15, kTableSize = 1 << 17 };
 
-/* A run of one sender's messages that came one after another. */
+/* A sender's severities: of a run of its messages that came one after
+ * another, or, in a table, of all of them. */
 struct Tally {
   uint64_t hash;
   char name[kLongestName + 1];
@@ -38,13 +36,6 @@ struct ChunkTallies {
   uint64_t line_ends;
 };
 
-struct Slot {
-  uint64_t hash;
-  char name[kLongestName + 1];
-  uint8_t length;
-  uint8_t severities;
-};
-
 static int log_file;
 static uint64_t log_size;
 static size_t chunk_count;
@@ -52,7 +43,7 @@ static atomic_size_t next_chunk;
 static struct ChunkTallies *chunks;
 /* Two tables, each holding the names whose hash's lowest bit is its
  * number, so that both threads fill one at once. */
-static struct Slot *tables[2];
+static struct Tally *tables[2];
 
 static void *Fail(const char *what) {
   perror(what);
@@ -70,42 +61,24 @@ static uint64_t Hash(const char *name, size_t length) {
   return hash;
 }
 
-#ifdef __SSE2__
-/* Sixteen bytes at a time, as the check counts them. */
+/* Sixteen bytes at a time, as the check counts them, in the compiler's
+ * vectors: a lane that is a line end compares as all ones, -1. */
+typedef unsigned char Lanes __attribute__((vector_size(16)));
+
 static uint64_t CountLineEnds(const char *bytes, const char *end) {
-  const __m128i line_end = _mm_set1_epi8('\n');
   uint64_t count = 0;
   while (end - bytes >= 16) {
-    __m128i per_byte = _mm_setzero_si128(); /* up to 255 blocks, so no byte's count overflows */
-    for (int i = 0; i < 255 && end - bytes >= 16; ++i, bytes += 16)
-      per_byte = _mm_sub_epi8(per_byte, _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)bytes), line_end));
-    const __m128i sums = _mm_sad_epu8(per_byte, _mm_setzero_si128());
-    count += (uint64_t)_mm_cvtsi128_si64(sums) + (uint64_t)_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
-  }
-  for (; bytes < end; ++bytes) count += *bytes == '\n';
-  return count;
-}
-#else
-/* Eight bytes at a time: a byte of the word is a line end where it is
- * zero after the exclusive or. */
-static uint64_t CountLineEnds(const char *bytes, const char *end) {
-  const uint64_t ones = 0x0101010101010101ULL, lows = 0x7f7f7f7f7f7f7f7fULL;
-  uint64_t count = 0;
-  while (end - bytes >= 8) {
-    uint64_t per_byte = 0; /* up to 255 words, so no byte's count overflows */
-    for (int i = 0; i < 255 && end - bytes >= 8; ++i, bytes += 8) {
-      uint64_t word;
-      memcpy(&word, bytes, 8);
-      word ^= ones * '\n';
-      per_byte += (~(((word & lows) + lows) | word) >> 7) & ones;
+    Lanes per_byte = {0}; /* up to 255 blocks, so no lane's count overflows */
+    for (int i = 0; i < 255 && end - bytes >= 16; ++i, bytes += 16) {
+      Lanes lanes;
+      memcpy(&lanes, bytes, sizeof lanes);
+      per_byte -= (Lanes)(lanes == '\n');
     }
-    per_byte = (per_byte & 0x00ff00ff00ff00ffULL) + ((per_byte >> 8) & 0x00ff00ff00ff00ffULL);
-    count += (per_byte * 0x0001000100010001ULL) >> 48;
+    for (int lane = 0; lane < 16; ++lane) count += per_byte[lane];
   }
   for (; bytes < end; ++bytes) count += *bytes == '\n';
   return count;
 }
-#endif
 
 static void Add(struct ChunkTallies *out, const char *name, size_t length, int severity) {
   if (out->count > 0) {
@@ -172,8 +145,8 @@ static void *ReadChunks(void *unused) {
   return NULL;
 }
 
-static struct Slot *Find(uint64_t hash, const char *name, size_t length) {
-  struct Slot *table = tables[hash & 1];
+static struct Tally *Find(uint64_t hash, const char *name, size_t length) {
+  struct Tally *table = tables[hash & 1];
   size_t at = (hash >> 1) & (kTableSize - 1);
   while (table[at].length != 0 &&
          (table[at].hash != hash || table[at].length != length || memcmp(table[at].name, name, length) != 0))
@@ -183,14 +156,17 @@ static struct Slot *Find(uint64_t hash, const char *name, size_t length) {
 
 static void *FillTable(void *number) {
   const uint64_t part = (uint64_t)(uintptr_t)number;
-  tables[part] = Allocate(kTableSize * sizeof(struct Slot));
+  tables[part] = Allocate(kTableSize * sizeof(struct Tally));
   for (size_t chunk = 0; chunk < chunk_count; ++chunk) {
     for (size_t i = 0; i < chunks[chunk].count; ++i) {
       const struct Tally *tally = &chunks[chunk].tallies[i];
       if ((tally->hash & 1) != part) continue;
-      struct Slot *slot = Find(tally->hash, tally->name, tally->length);
-      if (slot->length == 0) memcpy(slot, tally, sizeof *slot);
-      slot->severities |= tally->severities;
+      struct Tally *slot = Find(tally->hash, tally->name, tally->length);
+      if (slot->length == 0) {
+        *slot = *tally;
+      } else {
+        slot->severities |= tally->severities;
+      }
     }
   }
   return NULL;
@@ -233,7 +209,7 @@ int main(int argc, char **argv) {
   while (fgets(name, sizeof name, list) != NULL) {
     const size_t length = strcspn(name, "\n");
     if (length == 0 || length > kLongestName) continue;
-    const struct Slot *slot = Find(Hash(name, length), name, length);
+    const struct Tally *slot = Find(Hash(name, length), name, length);
     ++machines;
     fwrite(name, 1, length, stdout);
     if (slot->length == 0) {
